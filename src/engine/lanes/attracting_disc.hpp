@@ -75,7 +75,9 @@ public:
         // not settled, or never will): at once where a bound below it
         // without library calls is too large already.
         if (!(cFactor * SlopeFloor(wr, wi) < 0.75)) return false;
-        const double l0 = cFactor * SlopeSize(wr, wi, 0.0);
+        // c*tanh z's bounds share |cosh u|^2 over the disc: worked out once.
+        const double low0 = CoshLow(wr, wi, 0.0);
+        const double l0 = cFactor * SlopeSize(wr, wi, 0.0, low0);
         if (!(l0 < 0.75)) return false;
         // The step at w in doubles, and g(w) = sin, cos, exp, sinh or tanh
         // of w.
@@ -92,7 +94,7 @@ public:
         // |f(w) - w| for the true f at the 80-bit c: the doubles' library
         // values lie within kLibrary of the bound on |g| at w, and c within
         // ce.
-        const double g0 = GSize(wr, wi, 0.0);
+        const double g0 = GSize(wr, wi, 0.0, low0);
         const double d = (std::hypot(fr - wr, fi - wi) + (K == kFormulaSinh ? ce : ce * g0) +
                           cFactor * g0 * kLibrary + (std::fabs(fr) + std::fabs(fi)) * 0x1p-50 + 0x1p-1000) *
                          kUp;
@@ -103,13 +105,14 @@ public:
         // fast), and the bounds over it could overflow: a flag raised here
         // would send the whole batch of pixels to the checked path.
         if (!(r < 64.0)) return false;
-        const double l = cFactor * SlopeSize(wr, wi, r);
+        const double low = CoshLow(wr, wi, r);
+        const double l = cFactor * SlopeSize(wr, wi, r, low);
         if (!(l < 1.0) || !(r >= t)) return false;
         // The 80-bit step at any point of the disc lies within eps of f
         // there: a few library values, each within a few units of its last
         // place, in a few sums and products of terms below this size
         // (c*tanh z divides by e^z + 1/e^z, at least 2 |cosh z| in size).
-        const double g = GSize(wr, wi, r);
+        const double g = GSize(wr, wi, r, low);
         const double eps = (cFactor + 1.0) * (K == kFormulaCTanh ? (g + 1.0) * (g + 1.0) : g + 1.0) * 0x1p-48;
         // The disc stays where no 80-bit value of a step can overflow or
         // vanish: its parts below 64 + 64 in size (sinh z + c and c*tanh z
@@ -159,16 +162,20 @@ private:
     }
     // A lower bound on |cosh u|^2 = sinh^2 x + cos^2 y over the disc; where
     // it comes near 0 the bounds below give none (their quotients would
-    // overflow or divide by zero, raising a flag).
-    static double CoshLowSquared(double wr, double wi, double r) {
-        const double a = std::sinh(std::max(std::fabs(wr) - r, 0.0));
-        const double b = std::max(std::fabs(std::cos(wi)) - r - 0x1p-50, 0.0);
-        return (a * a + b * b) * (1.0 - 0x1p-40);
+    // overflow or divide by zero, raising a flag). Only c*tanh z reads it.
+    static double CoshLow(double wr, double wi, double r) {
+        if constexpr (K != kFormulaCTanh) {
+            return 0.0;
+        } else {
+            const double a = std::sinh(std::max(std::fabs(wr) - r, 0.0));
+            const double b = std::max(std::fabs(std::cos(wi)) - r - 0x1p-50, 0.0);
+            return (a * a + b * b) * (1.0 - 0x1p-40);
+        }
     }
     // A bound on |g| over the disc of radius r about w: |sin u| and |cos u|
     // are at most cosh Im u, |e^u| is e^Re u, |sinh u| at most cosh Re u,
-    // and |tanh u| = |sinh u| / |cosh u|.
-    static double GSize(double wr, double wi, double r) {
+    // and |tanh u| = |sinh u| / |cosh u|, low being CoshLow there.
+    static double GSize(double wr, double wi, double r, double low) {
         if constexpr (K == kFormulaCSin || K == kFormulaCCos) {
             return std::cosh(std::fabs(wi) + r) * kUp;
         } else if constexpr (K == kFormulaCExp) {
@@ -176,7 +183,6 @@ private:
         } else if constexpr (K == kFormulaSinh) {
             return std::cosh(std::fabs(wr) + r) * kUp;
         } else {
-            const double low = CoshLowSquared(wr, wi, r);
             return low > 0x1p-30 ? std::cosh(std::fabs(wr) + r) / std::sqrt(low) * kUp : kNoBound;
         }
     }
@@ -184,7 +190,7 @@ private:
     // sinh^2 y, |sin(x + iy)|^2 = sin^2 x + sinh^2 y, |cosh(x + iy)|^2 =
     // sinh^2 x + cos^2 y and |e^u| = e^Re u, each part within r of w's,
     // and a sine or cosine there within r of its value at w.
-    static double SlopeSize(double wr, double wi, double r) {
+    static double SlopeSize(double wr, double wi, double r, double low) {
         const auto near = [r](double v) { return std::min(std::fabs(v) + r + 0x1p-50, 1.0); };
         if constexpr (K == kFormulaCSin || K == kFormulaCCos) {
             const double a = near(K == kFormulaCSin ? std::cos(wr) : std::sin(wr));
@@ -197,12 +203,11 @@ private:
             return std::sqrt(a * a + b * b) * kUp;
         } else {
             // tanh' = 1 / cosh^2.
-            const double low = CoshLowSquared(wr, wi, r);
             return low > 0x1p-30 ? kUp / low : kNoBound;
         }
     }
 
-    // At most SlopeSize(wr, wi, 0): sinh x >= x and e^x >= 1 + x.
+    // At most SlopeSize at r = 0: sinh x >= x and e^x >= 1 + x.
     static double SlopeFloor(double wr, double wi) {
         if constexpr (K == kFormulaCSin || K == kFormulaCCos) return std::fabs(wi);
         else if constexpr (K == kFormulaCExp) return 1.0 + wr;

@@ -440,7 +440,8 @@ private:
             if constexpr (kDiscs) {
                 // Past the minimum steps every later step is tested, and an
                 // orbit that can no longer be caught runs to its limit.
-                if ((it & (kDiscLookSteps - 1)) == 0 && it > minit && settledUncaught(zr, zi, cr, ci)) {
+                if ((it & (kDiscLookSteps - 1)) == 0 && it > minit && looksForDiscs_ &&
+                    settledUncaught(zr, zi, cr, ci)) {
                     it = miter_ + 1;
                     break;
                 }
@@ -468,7 +469,7 @@ private:
     // Out of line: the transcendental steps around it make calls already.
     [[gnu::noinline]] bool settledUncaught(long double zr, long double zi, long double cr, long double ci) const {
         typename AttractingDisc<K>::Disc disc;
-        return looksForDiscs_ && disc_.holds({zr, zi}, {cr, ci}, disc) && misses_(disc);
+        return disc_.holds({zr, zi}, {cr, ci}, disc) && misses_(disc);
     }
 
     // Bounded orbits that settle near an attracting fixed point outside the
