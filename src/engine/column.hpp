@@ -10,6 +10,7 @@
 
 #include "custom_program.hpp"
 #include "fault.hpp"
+#include "kept_between_runs.hpp"
 #include "main_body.hpp"
 #include "pixel.hpp"
 #include "run_context.hpp"
@@ -66,9 +67,6 @@ private:
         uint8_t orbitFault, colourFault;
     };
     const Kept& at(int col, int row) const { return kept_[static_cast<size_t>(col)][static_cast<size_t>(row)]; }
-
-    // The columns of the last finished run, kept for the next one.
-    static std::vector<std::vector<Kept>>& Spare();
 
     mutable std::vector<std::vector<Kept>> kept_;
     std::unique_ptr<std::atomic<bool>[]> stored_;

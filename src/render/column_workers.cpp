@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "fault.hpp"
+#include "kept_between_runs.hpp"
 
 namespace velmora {
 
@@ -34,6 +35,8 @@ ColumnWorkers::ColumnWorkers(const ColumnPlan& plan, int first, int end, int thr
       next_(first),
       taken_(first),
       last_(end - 1) {
+    outcomes_ = KeptBetweenRuns<std::vector<ColumnOutcome>>::take();
+    outcomes_.resize(slots_.size());
     // A committer that computes whenever its next column is not ready counts
     // as one of the threads.
     const int workers = takerComputes ? std::max(threads - 1, 1) : std::max(threads, 1);
@@ -49,6 +52,9 @@ ColumnWorkers::~ColumnWorkers() {
     }
     changed_.notify_all();
     for (std::thread& t : threads_) t.join();
+    size_t bytes = 0;
+    for (const ColumnOutcome& outcome : outcomes_) bytes += outcome.pixels.capacity() * sizeof(PlottedPixel);
+    KeptBetweenRuns<std::vector<ColumnOutcome>>::give(outcomes_, bytes);
 }
 
 // A column may start when its slot is free: the committer has taken the
@@ -61,10 +67,11 @@ bool ColumnWorkers::computeNext(std::unique_lock<std::mutex>& lock) {
     if (!mayStart()) return false;
     const int col = next_++;
     Slot& slot = slotOf(col);
+    ColumnOutcome& outcome = outcomes_[slotIndex(col)];
     lock.unlock();
     std::exception_ptr error;
     try {
-        ComputeColumn(plan_, col, slot.outcome);
+        ComputeColumn(plan_, col, outcome);
     } catch (...) {
         error = std::current_exception();
     }
@@ -111,7 +118,7 @@ const ColumnOutcome& ColumnWorkers::take(int col, EventPump& pump, const bool& c
         }
     }
     if (slot.error) std::rethrow_exception(slot.error);
-    return slot.outcome;
+    return outcomes_[slotIndex(col)];
 }
 
 void ColumnWorkers::release(int col) {

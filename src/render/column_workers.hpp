@@ -46,7 +46,6 @@ private:
     struct Slot {
         int col = -1;  // the column it holds once ready
         bool ready = false;
-        ColumnOutcome outcome;
         std::exception_ptr error;
     };
 
@@ -56,7 +55,8 @@ private:
     // Computes the next column if it may start, the lock released meanwhile;
     // whether it did.
     bool computeNext(std::unique_lock<std::mutex>& lock);
-    Slot& slotOf(int col) { return slots_[static_cast<size_t>(col) % slots_.size()]; }
+    size_t slotIndex(int col) const { return static_cast<size_t>(col) % slots_.size(); }
+    Slot& slotOf(int col) { return slots_[slotIndex(col)]; }
 
     const ColumnPlan& plan_;
     const int end_;
@@ -65,6 +65,8 @@ private:
     std::condition_variable changed_;  // for the workers: a slot freed, a stop
     std::condition_variable ready_;    // for the committer: its next column done
     std::vector<Slot> slots_;  // a ring: column col lives in slot col % size
+    // Each slot's column; the last run's, their room kept.
+    std::vector<ColumnOutcome> outcomes_;
     int next_;                 // the next column to start
     int taken_;                // columns before this one are committed
     int last_;                 // no column after this one is started

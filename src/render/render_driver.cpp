@@ -72,11 +72,19 @@ void RenderDriver::allocateBuffer() {
     sizing_ = true;
     const int32_t siz = s_.params.siz, sizy = s_.params.sizy;
     CheckPictureSize(siz, sizy);
-    s_.buffer.release();
-    try {
-        s_.buffer.bytes.resize(static_cast<size_t>(siz) * static_cast<size_t>(sizy));
-    } catch (const std::bad_alloc&) {
-        throw FaultError(FaultKind::OutOfMemory);
+    const size_t bytes = static_cast<size_t>(siz) * static_cast<size_t>(sizy);
+    if (s_.buffer.bytes.size() == bytes) {
+        // The last picture's room, cleared: a buffer made anew costs a page
+        // fault for each of its pages, on some machines more than computing
+        // a short-orbit picture's pixels on them.
+        std::fill(s_.buffer.bytes.begin(), s_.buffer.bytes.end(), uint8_t{0});
+    } else {
+        s_.buffer.release();
+        try {
+            s_.buffer.bytes.resize(bytes);
+        } catch (const std::bad_alloc&) {
+            throw FaultError(FaultKind::OutOfMemory);
+        }
     }
     s_.buffer.width = siz;
     s_.buffer.height = sizy;

@@ -558,6 +558,21 @@ TEST_F(Driver, NewRunAfterHaltStartsAtColumnZero) {
     EXPECT_EQ(host.copiedColumns.front(), 0);
 }
 
+TEST_F(Driver, NewRunOfTheSameSizeClearsTheKeptBuffer) {
+    driver.Runclick();
+    const uint8_t* kept = s.buffer.bytes.data();
+    int pumps = 0;
+    host.onPump = [&] {
+        if (++pumps == 40) s.run.CancelRequested = true;
+    };
+    driver.Runclick();
+    ASSERT_EQ(s.params.LastColumnDone, 2);
+    EXPECT_EQ(s.buffer.bytes.data(), kept);
+    for (int y = 0; y < s.buffer.height; ++y)
+        for (int x = 3; x < s.buffer.width; ++x)
+            ASSERT_EQ(s.buffer.bytes[static_cast<size_t>(y * s.buffer.width + x)], 0) << x << "," << y;
+}
+
 TEST_F(Driver, ResumePointBeyondThePictureWritesNothing) {
     driver.Runclick();
     host.copiedColumns.clear();
