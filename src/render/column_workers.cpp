@@ -79,10 +79,22 @@ bool ColumnWorkers::computeNext(std::unique_lock<std::mutex>& lock) {
     slot.col = col;
     slot.error = error;
     slot.ready = true;
-    // The committer waits only for the column after the last it took;
-    // waking it for others would take a core from the workers.
-    if (col == taken_) ready_.notify_one();
+    if (committerWanted()) ready_.notify_one();
     return true;
+}
+
+// The committer waits only for the column after the last it took; waking it
+// for others would take a core from the workers. One that does not compute
+// wakes on its own every few milliseconds to keep the window alive, and
+// commits then whatever is ready: woken for each column as well, it would
+// take a core from the workers for each (on a short-orbit picture, a
+// reschedule for every column). It is woken only once they are halfway
+// through the ring or have nothing left to start.
+bool ColumnWorkers::committerWanted() const {
+    const Slot& next = slots_[slotIndex(taken_)];
+    if (!next.ready || next.col != taken_) return false;
+    if (takerComputes_) return true;
+    return next_ - taken_ >= static_cast<int>(slots_.size() / 2) || next_ > last_ || next_ >= end_ || stopping_;
 }
 
 void ColumnWorkers::work() {

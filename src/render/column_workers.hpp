@@ -52,6 +52,8 @@ private:
     void work();
     // Whether the next column may start (the lock held).
     bool mayStart() const;
+    // Whether the committer is to be woken now (the lock held).
+    bool committerWanted() const;
     // Computes the next column if it may start, the lock released meanwhile;
     // whether it did.
     bool computeNext(std::unique_lock<std::mutex>& lock);
