@@ -94,7 +94,7 @@ bool ColumnWorkers::committerWanted() const {
     const Slot& next = slots_[slotIndex(taken_)];
     if (!next.ready || next.col != taken_) return false;
     if (takerComputes_) return true;
-    return next_ - taken_ >= static_cast<int>(slots_.size() / 2) || next_ > last_ || next_ >= end_ || stopping_;
+    return next_ - taken_ >= static_cast<int>(slots_.size() / 2) || next_ > last_;
 }
 
 void ColumnWorkers::work() {
