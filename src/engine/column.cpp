@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
 
 #include "formula_table.hpp"
@@ -63,20 +64,20 @@ std::vector<int> Opposites(const std::vector<long double>& values) {
 
 }  // namespace
 
-OppositeColumns::OppositeColumns(int columns)
-    : stored_(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(std::max(columns, 0)))) {
-    if (columns <= 0) return;
-    // The last run's columns, their room kept (8 bytes a pixel, half the
-    // picture); a column is read only once it is stored in this run.
-    kept_ = KeptBetweenRuns<std::vector<std::vector<Kept>>>::take();
-    kept_.resize(static_cast<size_t>(columns));
+void OppositeColumns::makeRoom(int columns, int rows) {
+    rows_ = static_cast<size_t>(std::max(rows, 0));
+    const size_t bytes = static_cast<size_t>(std::max(columns, 0)) * rows_ * sizeof(Kept);
+    stored_ = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(std::max(columns, 0)));
+    // The last run's room where it is large enough; a column is read only
+    // once it is stored in this run.
+    room_ = KeptBetweenRuns<LargeBlock>::take();
+    if (room_.size() < bytes) {
+        room_ = LargeBlock();
+        room_ = LargeBlock(bytes);
+    }
 }
 
-OppositeColumns::~OppositeColumns() {
-    size_t bytes = 0;
-    for (const std::vector<Kept>& column : kept_) bytes += column.capacity() * sizeof(Kept);
-    KeptBetweenRuns<std::vector<std::vector<Kept>>>::give(kept_, bytes);
-}
+OppositeColumns::~OppositeColumns() { KeptBetweenRuns<LargeBlock>::give(room_, room_.size()); }
 
 bool OppositeColumns::stored(int col) const { return stored_[static_cast<size_t>(col)].load(std::memory_order_acquire); }
 
@@ -86,11 +87,9 @@ PlottedPixel OppositeColumns::pixel(int storedCol, int storedRow, int col, int r
 }
 
 void OppositeColumns::store(int col, const std::vector<PlottedPixel>& pixels) const {
-    std::vector<Kept>& kept = kept_[static_cast<size_t>(col)];
-    kept.resize(pixels.size());
     // Steps never pass the largest iteration limit, an int32_t.
-    for (size_t i = 0; i < pixels.size(); ++i)
-        kept[i] = {pixels[i].colour, static_cast<int32_t>(pixels[i].steps), static_cast<uint8_t>(pixels[i].orbitFault),
+    for (size_t i = 0; i < std::min(pixels.size(), rows_); ++i)
+        at(col, static_cast<int>(i)) = {pixels[i].colour, static_cast<int32_t>(pixels[i].steps), static_cast<uint8_t>(pixels[i].orbitFault),
                    static_cast<uint8_t>(pixels[i].colourFault)};
     stored_[static_cast<size_t>(col)].store(true, std::memory_order_release);
 }
@@ -99,8 +98,7 @@ ColumnPlan::ColumnPlan(const RunContext& context)
     : rc(context),
       programCompiled(CompileForLanes(context, program)),
       lanes(LanesApply(context, programCompiled)),
-      escape(context, lanes),
-      oppositeColumns(lanes ? context.siz : 0) {
+      escape(context, lanes) {
     if (!lanes) return;
     rowY.resize(static_cast<size_t>(std::max(rc.sizy, 0)));
     ClearFloatFaults();
@@ -186,6 +184,13 @@ void ColumnPlan::planSymmetry() {
     ClearFloatFaults();
     if (formed) columnOpposite = Opposites(columnX);
     else symmetry.opposite = false;
+    if (!symmetry.opposite) return;
+    try {
+        oppositeColumns.makeRoom(rc.siz, rc.sizy);
+    } catch (const std::bad_alloc&) {
+        // Without room every column is computed whole: slower, the same picture.
+        symmetry.opposite = false;
+    }
 }
 
 void ComputeColumn(const ColumnPlan& plan, int col, ColumnOutcome& out) {

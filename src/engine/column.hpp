@@ -11,6 +11,7 @@
 #include "custom_program.hpp"
 #include "fault.hpp"
 #include "kept_between_runs.hpp"
+#include "large_block.hpp"
 #include "main_body.hpp"
 #include "pixel.hpp"
 #include "run_context.hpp"
@@ -47,10 +48,13 @@ struct ColumnOutcome {
 // first is not stored yet.
 class OppositeColumns {
 public:
-    explicit OppositeColumns(int columns);
+    OppositeColumns() = default;
     ~OppositeColumns();
     OppositeColumns(const OppositeColumns&) = delete;
     OppositeColumns& operator=(const OppositeColumns&) = delete;
+    // Room for `columns` columns of `rows` rows, none stored; throws
+    // std::bad_alloc when there is none.
+    void makeRoom(int columns, int rows);
     // Whether column col is stored.
     bool stored(int col) const;
     // A stored column's pixel at storedRow, placed at (col, row).
@@ -66,9 +70,13 @@ private:
         int32_t steps;
         uint8_t orbitFault, colourFault;
     };
-    const Kept& at(int col, int row) const { return kept_[static_cast<size_t>(col)][static_cast<size_t>(row)]; }
+    Kept& at(int col, int row) const {
+        return static_cast<Kept*>(room_.data())[static_cast<size_t>(col) * rows_ + static_cast<size_t>(row)];
+    }
 
-    mutable std::vector<std::vector<Kept>> kept_;
+    // Column after column, `rows_` pixels each.
+    LargeBlock room_;
+    size_t rows_ = 0;
     std::unique_ptr<std::atomic<bool>[]> stored_;
 };
 
