@@ -272,6 +272,16 @@ View JuliaView(const char* cx, const char* cy, const char* range) {
 // Long bounded orbits in the 80-bit library's sine and cosine.
 const View kJuliaCSin = JuliaView<kFormulaCSin>("1.0", "0.1", "6");
 const View kJuliaPokorny = JuliaView<kFormulaPokorny>("-0.4", "0.6", "4");
+// Julia csin's orbits, which neither settle nor repeat, under a stalk type.
+template <uint8_t kStalk>
+View JuliaCSinStalk(const char* p1) {
+    return {[=](HeadlessSession& s) {
+                kJuliaCSin.set(s);
+                s.actions.StalkItem(kStalk);
+                Text(s, TextField::p1, p1);
+            },
+            &PlainFor<kFormulaCSin, kStalk>};
+}
 // The image trap on the Mandelbrot menu's view: the bounded orbits stay in
 // its rectangle, so nearly every step looks at the picture.
 const View kMandelbrotImage{[](HeadlessSession& s) {
@@ -468,6 +478,9 @@ const NamedView kViews[] = {
     {"julia_csin", kJuliaCSin},
     {"julia_pokorny", kJuliaPokorny},
     {"mandelbrot_image", kMandelbrotImage},
+    {"csin_modulus_diff", FormulaStalkView<kFormulaCSin, kStalkModulusDiff>("1.0", "0.5")},
+    {"julia_csin_modulus_diff", JuliaCSinStalk<kStalkModulusDiff>("1.0")},
+    {"csin_slope1", FormulaStalkView<kFormulaCSin, kStalkSlope1>("0.5")},
 };
 
 // VELMORA_BENCH_ONCE=<view> renders that one view once through the driver

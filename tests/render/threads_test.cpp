@@ -218,6 +218,13 @@ const std::vector<View>& Views() {
              g.text(TextField::p1, "0.05");
              g.text(TextField::miter, "300");
          }},
+        // Modulus Diff. tests no step, and its rule leaves an orbit that
+        // ran to its limit alone.
+        {"csin, Modulus Diff. stalks, long orbits", [](Picture& g) {
+             g.formula(kFormulaCSin);
+             g.actions.StalkItem(kStalkModulusDiff);
+             g.text(TextField::miter, "300");
+         }},
         {"c*cos sum of parts, annulus stalks, long orbits", [](Picture& g) {
              g.formula(kFormulaCCos);
              g.actions.Trigger(MenuId::BailoutSumAbs);

@@ -33,10 +33,12 @@ public:
         K == kFormulaCSin || K == kFormulaCCos || K == kFormulaCExp || K == kFormulaSinh || K == kFormulaCTanh;
 
     // Off where a rule after the orbit reads its last values, or maxmod lies
-    // beyond the doubles' bounded sizes.
+    // beyond the doubles' bounded sizes. Modulus Diff.'s rule reads nothing
+    // of an orbit that ran to its limit.
     explicit AttractingDisc(const RunContext& rc) {
         double m;
-        if (!kFollows || HasRuleAfterOrbit(rc.StalkType) || !ToDoubleBelow(rc.maxmod, kFirstStepLog2Bound, m) ||
+        if (!kFollows || (HasRuleAfterOrbit(rc.StalkType) && rc.StalkType != kStalkModulusDiff) ||
+            !ToDoubleBelow(rc.maxmod, kFirstStepLog2Bound, m) ||
             !(m > 0.0))
             return;
         sumOfAbs_ = rc.BailoutKind == kBailoutSumAbs;
@@ -223,25 +225,30 @@ private:
 // the new z and its escape modulus (Cross, Circle, Annulus, Square band,
 // hypercross), with the 80-bit test's own rounding. An orbit that has settled
 // in the disc past its minimum steps is then never caught: it runs to its
-// limit and ends inside, as without stalks.
+// limit and ends inside, as without stalks. Modulus Diff. tests no step, and
+// its rule after the orbit leaves an orbit that ran to its limit alone.
 template <int kStalk, int kBailout>
 class DiscMissesTrap {
 public:
     static constexpr bool kApplies = kStalk == kStalkCross || kStalk == kStalkCircle || kStalk == kStalkAnnulus ||
-                                     kStalk == kStalkSquareBand || kStalk == kStalkHypercross;
+                                     kStalk == kStalkSquareBand || kStalk == kStalkHypercross ||
+                                     kStalk == kStalkModulusDiff;
 
     // The test's constants: R, R*R, Square band's R-2W, Annulus's (R-2W)^2.
     DiscMissesTrap(long double R, long double R2, long double inner, long double inner2) {
         double unused;
-        on_ = kApplies && Bounded(R, unused, rHigh_) && Bounded(R2, unused, r2High_) &&
-              Bounded(inner, innerLow_, unused) && Bounded(inner2, inner2Low_, unused);
+        on_ = kStalk == kStalkModulusDiff ||
+              (kApplies && Bounded(R, unused, rHigh_) && Bounded(R2, unused, r2High_) &&
+               Bounded(inner, innerLow_, unused) && Bounded(inner2, inner2Low_, unused));
     }
 
     bool on() const { return on_; }
 
     template <class Disc>
-    bool operator()(const Disc& d) const {
-        if constexpr (kStalk == kStalkCross) {
+    bool operator()([[maybe_unused]] const Disc& d) const {
+        if constexpr (kStalk == kStalkModulusDiff) {
+            return true;
+        } else if constexpr (kStalk == kStalkCross) {
             return AllBeyond(d.wr, d.r, rHigh_) && AllBeyond(d.wi, d.r, rHigh_);
         } else if constexpr (kStalk == kStalkCircle) {
             return LowModulus(d) > r2High_;
