@@ -64,16 +64,26 @@ std::vector<int> Opposites(const std::vector<long double>& values) {
 
 }  // namespace
 
-void OppositeColumns::makeRoom(int columns, int rows) {
+void OppositeColumns::plan(const std::vector<int>& opposite, int rows) {
     rows_ = static_cast<size_t>(std::max(rows, 0));
-    const size_t bytes = static_cast<size_t>(std::max(columns, 0)) * rows_ * sizeof(Kept);
-    stored_ = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(std::max(columns, 0)));
+    place_.assign(opposite.size(), -1);
+    places_ = 0;
+    for (size_t col = 0; col < opposite.size(); ++col)
+        if (opposite[col] > static_cast<int>(col)) place_[col] = static_cast<int>(places_++);
+    stored_ = std::make_unique<std::atomic<bool>[]>(opposite.size());
+}
+
+void OppositeColumns::makeRoom() const {
+    const size_t bytes = places_ * rows_ * sizeof(Kept);
     // The last run's room where it is large enough; a column is read only
     // once it is stored in this run.
     room_ = KeptBetweenRuns<LargeBlock>::take();
-    if (room_.size() < bytes) {
-        room_ = LargeBlock();
+    if (room_.size() >= bytes) return;
+    room_ = LargeBlock();
+    try {
         room_ = LargeBlock(bytes);
+    } catch (const std::bad_alloc&) {
+        // Slower without it, the same picture.
     }
 }
 
@@ -87,6 +97,8 @@ PlottedPixel OppositeColumns::pixel(int storedCol, int storedRow, int col, int r
 }
 
 void OppositeColumns::store(int col, const std::vector<PlottedPixel>& pixels) const {
+    std::call_once(roomMade_, [this] { makeRoom(); });
+    if (room_.empty() || place_[static_cast<size_t>(col)] < 0) return;
     // Steps never pass the largest iteration limit, an int32_t.
     for (size_t i = 0; i < std::min(pixels.size(), rows_); ++i)
         at(col, static_cast<int>(i)) = {pixels[i].colour, static_cast<int32_t>(pixels[i].steps), static_cast<uint8_t>(pixels[i].orbitFault),
@@ -182,13 +194,10 @@ void ColumnPlan::planSymmetry() {
     for (int col = 0; col < rc.siz; ++col) columnX[static_cast<size_t>(col)] = PlaneX(rc, col);
     const bool formed = !FloatFaultPending();
     ClearFloatFaults();
-    if (formed) columnOpposite = Opposites(columnX);
-    else symmetry.opposite = false;
-    if (!symmetry.opposite) return;
-    try {
-        oppositeColumns.makeRoom(rc.siz, rc.sizy);
-    } catch (const std::bad_alloc&) {
-        // Without room every column is computed whole: slower, the same picture.
+    if (formed) {
+        columnOpposite = Opposites(columnX);
+        oppositeColumns.plan(columnOpposite, rc.sizy);
+    } else {
         symmetry.opposite = false;
     }
 }

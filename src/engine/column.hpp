@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "custom_program.hpp"
@@ -52,15 +53,18 @@ public:
     ~OppositeColumns();
     OppositeColumns(const OppositeColumns&) = delete;
     OppositeColumns& operator=(const OppositeColumns&) = delete;
-    // Room for `columns` columns of `rows` rows, none stored; throws
-    // std::bad_alloc when there is none.
-    void makeRoom(int columns, int rows);
+    // Room for the columns whose opposite comes after them (`opposite[col] >
+    // col`), `rows` rows each: planned here, made when the first is stored
+    // (a run that stores none, in bands, makes none).
+    void plan(const std::vector<int>& opposite, int rows);
     // Whether column col is stored.
     bool stored(int col) const;
     // A stored column's pixel at storedRow, placed at (col, row).
     PlottedPixel pixel(int storedCol, int storedRow, int col, int row) const;
     int64_t steps(int storedCol, int row) const { return at(storedCol, row).steps; }
-    // Stores a whole column (rows 0.. in order); once per column.
+    // Stores a whole column (rows 0.. in order); once per column. Where the
+    // system has no room for them, no column is stored, and each opposite
+    // computes its own pixels.
     void store(int col, const std::vector<PlottedPixel>& pixels) const;
 
 private:
@@ -71,12 +75,16 @@ private:
         uint8_t orbitFault, colourFault;
     };
     Kept& at(int col, int row) const {
-        return static_cast<Kept*>(room_.data())[static_cast<size_t>(col) * rows_ + static_cast<size_t>(row)];
+        return static_cast<Kept*>(room_.data())[static_cast<size_t>(place_[static_cast<size_t>(col)]) * rows_ +
+                                                 static_cast<size_t>(row)];
     }
+    void makeRoom() const;
 
-    // Column after column, `rows_` pixels each.
-    LargeBlock room_;
-    size_t rows_ = 0;
+    // Column after column, `rows_` pixels each, in the order of place_.
+    mutable LargeBlock room_;
+    mutable std::once_flag roomMade_;
+    std::vector<int> place_;  // each column's place in the room, or -1
+    size_t places_ = 0, rows_ = 0;
     std::unique_ptr<std::atomic<bool>[]> stored_;
 };
 
