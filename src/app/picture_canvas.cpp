@@ -93,7 +93,15 @@ void PictureCanvas::setColourTable(const ColourTable256& table) {
 void PictureCanvas::updatePicture() { update(pictureRect()); }
 
 void PictureCanvas::updateColumns(int first, int last, int height) {
-    update(QRect(s_.xoff + first, s_.yoff, last - first + 1, height));
+    // A run repaints its new columns several times a second. Where the
+    // scroll bars or the panel lie over them nothing of the picture shows,
+    // and a repaint there would have each of those widgets paint itself
+    // again, at a cost far above the columns' own.
+    QRegion region(QRect(s_.xoff + first, s_.yoff, last - first + 1, height));
+    for (QObject* child : children())
+        if (const auto* widget = qobject_cast<const QWidget*>(child); widget && widget->isVisible())
+            region -= widget->geometry();
+    if (!region.isEmpty()) update(region);
 }
 
 void PictureCanvas::tidy() {
@@ -127,15 +135,26 @@ void PictureCanvas::removeOverlay(int id) {
 void PictureCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect picture = pictureRect();
-    const QImage bitmap = pictureBitmap();
-    if (!bitmap.isNull()) {
+    const IndexImage& bitmap = s_.PictureBitmap;
+    if (bitmap.width() > 0 && bitmap.height() > 0) {
         // Converting the indexed picture costs time in proportion to its
         // size, so only the parts asked for are converted: during a run that
-        // is a few columns at a time.
+        // is a few columns at a time. They are looked up here rather than
+        // left to the toolkit, which would spread a large part's conversion
+        // over threads of its own, each taking a core from the run.
         for (const QRect& dirty : event->region()) {
             const QRect part = dirty.intersected(picture);
             if (part.isEmpty()) continue;
-            painter.drawImage(part.topLeft(), bitmap.copy(part.translated(-s_.xoff, -s_.yoff)));
+            QImage screen(part.size(), QImage::Format_RGB32);
+            const QRect source = part.translated(-s_.xoff, -s_.yoff);
+            for (int y = 0; y < source.height(); ++y) {
+                const uint8_t* from = bitmap.pixels().data() +
+                                      static_cast<size_t>(source.y() + y) * static_cast<size_t>(bitmap.width()) +
+                                      static_cast<size_t>(source.x());
+                auto* to = reinterpret_cast<QRgb*>(screen.scanLine(y));
+                for (int x = 0; x < source.width(); ++x) to[x] = table_[from[x]] | 0xFF000000u;
+            }
+            painter.drawImage(part.topLeft(), screen);
         }
     }
     if (!textLines_.empty()) {

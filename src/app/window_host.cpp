@@ -97,6 +97,18 @@ void WindowHost::pumpEvents() {
     pumpIfDue();
 }
 
+void WindowHost::pumpEventsAfterPixels(int pixels) {
+    if (!pumpEnabled_ || pixels <= 0) return;
+    if (interval_ <= 0) {
+        for (int i = 0; i < pixels; ++i) pumpEvents();
+        return;
+    }
+    stats_.calls += pixels;
+    if (sinceLastPump_.isValid() && (untilClockReading_ -= pixels) > 0) return;
+    untilClockReading_ = kPixelsPerClockReading;
+    pumpIfDue();
+}
+
 void WindowHost::pumpIfDue() {
     if (!pumpEnabled_) return;
     // Handling events costs far more than a pixel of a quick picture, so

@@ -41,6 +41,7 @@ public:
     void drawPicture() override;
     void copyColumnToWindow(int px, int height) override;
     void pumpEvents() override;
+    void pumpEventsAfterPixels(int pixels) override;
     // Columns computed on other threads are awaited like pixels, but each
     // wait reads the clock.
     void pumpWhileWaiting() override { pumpIfDue(); }

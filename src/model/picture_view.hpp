@@ -32,6 +32,12 @@ public:
     virtual ~EventPump() = default;
     // Handles all pending user events and returns.
     virtual void pumpEvents() = 0;
+    // After `pixels` pixels plotted one after another, each of which asks
+    // for a pump: a pump that only looks at the clock now and then may
+    // count them at once.
+    virtual void pumpEventsAfterPixels(int pixels) {
+        for (int i = 0; i < pixels; ++i) pumpEvents();
+    }
     // Called every few milliseconds while a run waits for a column that
     // other threads are computing; a window handles its events here too.
     virtual void pumpWhileWaiting() {}

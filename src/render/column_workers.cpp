@@ -14,6 +14,22 @@ int DefaultThreadCount() {
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
+void MakePlainColumn(int col, const ColumnOutcome& outcome, PlainColumn& plain) {
+    const size_t rows = outcome.pixels.size();
+    plain.bytes.resize(rows);
+    bool ok = true;
+    int64_t steps = 0;
+    for (size_t row = 0; row < rows; ++row) {
+        const PlottedPixel& p = outcome.pixels[row];
+        ok &= p.px == col && p.py == static_cast<int>(row) && p.orbitFault == FaultKind::None &&
+              p.colourFault == FaultKind::None && !p.colour.direct;
+        steps += p.steps;
+        plain.bytes[row] = p.colour.lowByte();
+    }
+    plain.plain = ok;
+    plain.steps = steps;
+}
+
 namespace {
 
 // Eight columns a thread, and eight more, may wait to be committed: while
@@ -37,6 +53,7 @@ ColumnWorkers::ColumnWorkers(const ColumnPlan& plan, int first, int end, int thr
       last_(end - 1) {
     outcomes_ = KeptBetweenRuns<std::vector<ColumnOutcome>>::take();
     outcomes_.resize(slots_.size());
+    plains_.resize(slots_.size());
     // A committer that computes whenever its next column is not ready counts
     // as one of the threads.
     const int workers = takerComputes ? std::max(threads - 1, 1) : std::max(threads, 1);
@@ -68,10 +85,12 @@ bool ColumnWorkers::computeNext(std::unique_lock<std::mutex>& lock) {
     const int col = next_++;
     Slot& slot = slotOf(col);
     ColumnOutcome& outcome = outcomes_[slotIndex(col)];
+    PlainColumn& plain = plains_[slotIndex(col)];
     lock.unlock();
     std::exception_ptr error;
     try {
         ComputeColumn(plan_, col, outcome);
+        MakePlainColumn(col, outcome, plain);
     } catch (...) {
         error = std::current_exception();
     }

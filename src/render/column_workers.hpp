@@ -21,6 +21,19 @@ namespace velmora {
 // cores (one when that cannot be told).
 int DefaultThreadCount();
 
+// A column as the committer plots it when each of its pixels lies in it,
+// row after row from the top, with a palette index and no fault (nearly
+// every column of a picture without inversion or sphere): the bytes and the
+// steps of its orbits. Made by the thread that computed the column, while
+// the pixels are still in its cache; the committer, often on another core,
+// then reads a byte a pixel rather than the whole outcome.
+struct PlainColumn {
+    bool plain = false;
+    int64_t steps = 0;
+    std::vector<uint8_t> bytes;
+};
+void MakePlainColumn(int col, const ColumnOutcome& outcome, PlainColumn& plain);
+
 class ColumnWorkers {
 public:
     // Starts the workers on columns first..end-1 of the run `plan`, which
@@ -40,6 +53,8 @@ public:
     // keeps the window alive; once `cancelRequested` is set no column after
     // `col` is started.
     const ColumnOutcome& take(int col, EventPump& pump, const bool& cancelRequested);
+    // The taken column's plain form.
+    const PlainColumn& plain(int col) const { return plains_[slotIndex(col)]; }
     void release(int col);
 
 private:
@@ -69,6 +84,7 @@ private:
     std::vector<Slot> slots_;  // a ring: column col lives in slot col % size
     // Each slot's column; the last run's, their room kept.
     std::vector<ColumnOutcome> outcomes_;
+    std::vector<PlainColumn> plains_;
     int next_;                 // the next column to start
     int taken_;                // columns before this one are committed
     int last_;                 // no column after this one is started

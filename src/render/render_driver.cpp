@@ -199,23 +199,35 @@ uint8_t RenderDriver::nearestIndex(uint32_t bgr) {
     return at->second;
 }
 
-void RenderDriver::commitColumn(int col, const ColumnOutcome& column) {
-    // Faults are rare: a column without them skips their reports, with the
-    // same plots, steps and pumps in the same order.
-    bool faultFree = true;
-    for (const PlottedPixel& out : column.pixels)
-        faultFree &= out.orbitFault == FaultKind::None && out.colourFault == FaultKind::None;
+void RenderDriver::commitColumn(int col, const ColumnOutcome& column, const PlainColumn& plain) {
     int lastPx = col;
-    for (const PlottedPixel& out : column.pixels) {
-        if (!faultFree) {
+    PictureBuffer& buffer = s_.buffer;
+    const size_t rows = column.pixels.size();
+    if (plain.plain && plain.bytes.size() == rows && col >= 0 && col < buffer.width &&
+        rows <= static_cast<size_t>(buffer.height)) {
+        // The plots of plot(), one after another: nothing the pumps between
+        // them could do touches the picture's bytes.
+        const size_t width = static_cast<size_t>(buffer.width);
+        uint8_t* const bitmap = s_.PictureBitmap.data();
+        uint8_t* const bytes = buffer.bytes.data();
+        size_t offset = static_cast<size_t>(col);
+        for (const uint8_t b : plain.bytes) {
+            bitmap[offset] = b;
+            bytes[offset] = b;
+            offset += width;
+        }
+        outcome_.orbitSteps += plain.steps;
+        pump_.pumpEventsAfterPixels(static_cast<int>(rows));
+    } else {
+        for (const PlottedPixel& out : column.pixels) {
             if (out.orbitFault != FaultKind::None || out.colourFault != FaultKind::None) ++outcome_.pixelFaults;
             reportPixelFault(out.orbitFault);
             reportPixelFault(out.colourFault);
+            plot(out);
+            outcome_.orbitSteps += out.steps;
+            lastPx = out.px;
+            pump_.pumpEvents();
         }
-        plot(out);
-        outcome_.orbitSteps += out.steps;
-        lastPx = out.px;
-        pump_.pumpEvents();
     }
     // A plane point that cannot be formed stops the run at that row.
     if (column.stoppedBy != FaultKind::None) throw FaultError(column.stoppedBy);
@@ -241,7 +253,8 @@ int RenderDriver::computeColumns(int col) {
         while (col < p.siz) {
             failedColumn_ = col;
             ComputeColumn(plan, col, column_);
-            commitColumn(col, column_);
+            MakePlainColumn(col, column_, plainColumn_);
+            commitColumn(col, column_, plainColumn_);
             ++col;
             if (cancel) break;
         }
@@ -250,7 +263,8 @@ int RenderDriver::computeColumns(int col) {
     ColumnWorkers workers(plan, col, p.siz, threads_, committerComputes_);
     while (col < p.siz) {
         failedColumn_ = col;
-        commitColumn(col, workers.take(col, pump_, cancel));
+        const ColumnOutcome& column = workers.take(col, pump_, cancel);
+        commitColumn(col, column, workers.plain(col));
         workers.release(col);
         ++col;
         if (cancel) break;

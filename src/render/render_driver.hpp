@@ -71,7 +71,7 @@ private:
     void drawSphereBackground();
     void prepareCoefficientFormula();
     int computeColumns(int col);
-    void commitColumn(int col, const ColumnOutcome& column);
+    void commitColumn(int col, const ColumnOutcome& column, const PlainColumn& plain);
     void plot(const PlottedPixel& pixel);
     uint8_t nearestIndex(uint32_t bgr);
     void reportPixelFault(FaultKind kind);
@@ -86,6 +86,7 @@ private:
     RunNumbers numbers_;
     RunContext rc_;
     ColumnOutcome column_;
+    PlainColumn plainColumn_;
     ColourTable nearestFor_{};                    // the palette nearest_ was found in
     std::optional<uint64_t> nearestSerial_;       // and its palette object's serial, if any
     std::unordered_map<uint32_t, uint8_t> nearest_;  // direct colour -> palette entry

@@ -602,6 +602,36 @@ TEST_F(Driver, PlanePointOverflowEndsTheRunCleanly) {
 // bytes, fault messages and pumps, on one thread and on two, a cancel inside
 // a column and a run stopped by a plane point that cannot be formed
 // included.
+// Only a column whose pixels lie in it, top to bottom, each with a palette
+// index and no fault, may be plotted from its bytes alone.
+TEST(PlainColumnTest, OnlyColumnsPlottedInPlaceWithoutFaultsArePlain) {
+    const auto pixel = [](int px, int py) { return PlottedPixel{px, py, ColourValue::Index(300 + py), {}, {}, 10 + py}; };
+    struct Case {
+        const char* name;
+        void (*spoil)(PlottedPixel&);
+    };
+    const Case cases[] = {
+        {"plain", [](PlottedPixel&) {}},
+        {"another column", [](PlottedPixel& p) { p.px = 2; }},
+        {"another row", [](PlottedPixel& p) { p.py = 0; }},
+        {"orbit fault", [](PlottedPixel& p) { p.orbitFault = FaultKind::IntOverflow; }},
+        {"colour fault", [](PlottedPixel& p) { p.colourFault = FaultKind::IntOverflow; }},
+        {"direct colour", [](PlottedPixel& p) { p.colour = ColourValue::Rgb(1, 2, 3); }},
+    };
+    for (const Case& c : cases) {
+        ColumnOutcome column;
+        for (int row = 0; row < 3; ++row) column.pixels.push_back(pixel(3, row));
+        c.spoil(column.pixels[1]);
+        PlainColumn plain;
+        MakePlainColumn(3, column, plain);
+        EXPECT_EQ(plain.plain, c.spoil == cases[0].spoil) << c.name;
+        if (plain.plain) {
+            EXPECT_EQ(plain.bytes, (std::vector<uint8_t>{44, 45, 46})) << c.name;
+            EXPECT_EQ(plain.steps, 33) << c.name;
+        }
+    }
+}
+
 TEST_F(Driver, CommitterThatDoesNotComputeMakesTheSameRun) {
     struct Case {
         const char* name;
