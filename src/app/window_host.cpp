@@ -97,17 +97,22 @@ void WindowHost::pumpEvents() {
     pumpIfDue();
 }
 
-void WindowHost::pumpEventsAfterPixels(int pixels) {
+void WindowHost::pumpEventsAfterPixels(int pixels, HeldPlots& held) {
     if (!pumpEnabled_ || pixels <= 0) return;
     if (interval_ <= 0) {
+        held.make();
         for (int i = 0; i < pixels; ++i) pumpEvents();
         return;
     }
     stats_.calls += pixels;
     if (sinceLastPump_.isValid() && (untilClockReading_ -= pixels) > 0) return;
     untilClockReading_ = kPixelsPerClockReading;
+    if (!due()) return;
+    held.make();
     pumpIfDue();
 }
+
+bool WindowHost::due() const { return !sinceLastPump_.isValid() || sinceLastPump_.nsecsElapsed() >= interval_; }
 
 void WindowHost::pumpIfDue() {
     if (!pumpEnabled_) return;

@@ -41,7 +41,7 @@ public:
     void drawPicture() override;
     void copyColumnToWindow(int px, int height) override;
     void pumpEvents() override;
-    void pumpEventsAfterPixels(int pixels) override;
+    void pumpEventsAfterPixels(int pixels, HeldPlots& held) override;
     // Columns computed on other threads are awaited like pixels, but each
     // wait reads the clock.
     void pumpWhileWaiting() override { pumpIfDue(); }
@@ -89,6 +89,8 @@ public:
 
 private:
     void pumpIfDue();
+    // Whether pumpIfDue() would handle events now.
+    bool due() const;
     // Asks the canvas to repaint the columns shown since it last did.
     void repaintShownColumns();
 

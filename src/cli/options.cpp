@@ -53,7 +53,7 @@ struct RefusedFile : std::runtime_error {
 class RendererHost : public HeadlessHost {
 public:
     void pumpEvents() override { checkStop(); }
-    void pumpEventsAfterPixels(int) override { checkStop(); }
+    void pumpEventsAfterPixels(int, HeldPlots&) override { checkStop(); }
     void pumpWhileWaiting() override { checkStop(); }
     void copyColumnToWindow(int px, int) override {
         if (progress && params && !progress->keepGoing(px + 1, params->siz) && cancel) *cancel = true;

@@ -26,6 +26,16 @@ public:
     virtual void copyColumnToWindow(int px, int height) = 0;
 };
 
+// Plots a run holds back, to make those of several columns together; they
+// are made before anything may look at the picture.
+class HeldPlots {
+public:
+    virtual void make() = 0;
+
+protected:
+    ~HeldPlots() = default;
+};
+
 // Keeps the window usable during a long computation.
 class EventPump {
 public:
@@ -33,9 +43,11 @@ public:
     // Handles all pending user events and returns.
     virtual void pumpEvents() = 0;
     // After `pixels` pixels plotted one after another, each of which asks
-    // for a pump: a pump that only looks at the clock now and then may
-    // count them at once.
-    virtual void pumpEventsAfterPixels(int pixels) {
+    // for a pump; their plots may be among those `held`. A pump that lets
+    // anything look at the picture makes them first; one that only looks at
+    // the clock now and then may count the pixels at once.
+    virtual void pumpEventsAfterPixels(int pixels, HeldPlots& held) {
+        held.make();
         for (int i = 0; i < pixels; ++i) pumpEvents();
     }
     // Called every few milliseconds while a run waits for a column that

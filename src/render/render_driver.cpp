@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <new>
 
 #include "conversions.hpp"
@@ -205,20 +206,26 @@ void RenderDriver::commitColumn(int col, const ColumnOutcome& column, const Plai
     const size_t rows = column.pixels.size();
     if (plain.plain && plain.bytes.size() == rows && col >= 0 && col < buffer.width &&
         rows <= static_cast<size_t>(buffer.height)) {
-        // The plots of plot(), one after another: nothing the pumps between
-        // them could do touches the picture's bytes.
-        const size_t width = static_cast<size_t>(buffer.width);
-        uint8_t* const bitmap = s_.PictureBitmap.data();
-        uint8_t* const bytes = buffer.bytes.data();
-        size_t offset = static_cast<size_t>(col);
-        for (const uint8_t b : plain.bytes) {
-            bitmap[offset] = b;
-            bytes[offset] = b;
-            offset += width;
+        // The plots of plot(), held back to be made with those of the next
+        // columns: a column's bytes lie a row apart, and writing them one
+        // column at a time would touch every row's memory once per column.
+        if (heldCount_ > 0 && (col != heldFirst_ + heldCount_ || static_cast<int>(rows) != heldRows_)) make();
+        if (heldCount_ == 0) {
+            heldFirst_ = col;
+            heldRows_ = static_cast<int>(rows);
+            held_.resize(rows * kHeldColumns);
         }
+        uint8_t* to = held_.data() + heldCount_;
+        for (const uint8_t b : plain.bytes) {
+            *to = b;
+            to += kHeldColumns;
+        }
+        ++heldCount_;
         outcome_.orbitSteps += plain.steps;
-        pump_.pumpEventsAfterPixels(static_cast<int>(rows));
+        pump_.pumpEventsAfterPixels(static_cast<int>(rows), *this);
+        if (heldCount_ == kHeldColumns) make();
     } else {
+        make();
         for (const PlottedPixel& out : column.pixels) {
             if (out.orbitFault != FaultKind::None || out.colourFault != FaultKind::None) ++outcome_.pixelFaults;
             reportPixelFault(out.orbitFault);
@@ -238,6 +245,59 @@ void RenderDriver::commitColumn(int col, const ColumnOutcome& column, const Plai
     ShowTitle(s_, prompts_, progress);
 }
 
+void RenderDriver::make() {
+    if (heldCount_ == 0) return;
+    // Checked when each was held; nothing resizes the picture while plots
+    // are held, since whatever could is run by a pump, which makes them first.
+    const size_t width = static_cast<size_t>(s_.buffer.width);
+    uint8_t* bitmap = s_.PictureBitmap.data() + heldFirst_;
+    uint8_t* bytes = s_.buffer.bytes.data() + heldFirst_;
+    const uint8_t* from = held_.data();
+    const size_t count = static_cast<size_t>(heldCount_);
+    for (int row = 0; row < heldRows_; ++row) {
+        if (count == kHeldColumns) {
+            std::memcpy(bitmap, from, kHeldColumns);
+            std::memcpy(bytes, from, kHeldColumns);
+        } else {
+            std::copy_n(from, count, bitmap);
+            std::copy_n(from, count, bytes);
+        }
+        bitmap += width;
+        bytes += width;
+        from += kHeldColumns;
+    }
+    heldCount_ = 0;
+}
+
+namespace {
+
+// The pump a run waits with: it makes the plots held back before it lets
+// anything look at the picture.
+class PumpAfterHeldPlots : public EventPump {
+public:
+    PumpAfterHeldPlots(EventPump& pump, HeldPlots& held) : pump_(pump), held_(held) {}
+    void pumpEvents() override {
+        held_.make();
+        pump_.pumpEvents();
+    }
+    void pumpWhileWaiting() override {
+        held_.make();
+        pump_.pumpWhileWaiting();
+    }
+
+private:
+    EventPump& pump_;
+    HeldPlots& held_;
+};
+
+// Makes the plots held back when the columns end, however they end.
+struct MakeHeldPlotsAtEnd {
+    HeldPlots& held;
+    ~MakeHeldPlotsAtEnd() { held.make(); }
+};
+
+}  // namespace
+
 // Columns from `col` on, each committed when the one before it is; returns
 // the column after the last one committed. With several threads the others
 // compute ahead while this one commits and keeps the window alive (and
@@ -249,6 +309,7 @@ int RenderDriver::computeColumns(int col) {
     // A resume point beyond the picture (a hostile file, say) computes
     // nothing rather than writing outside the buffer.
     const ColumnPlan plan(rc_);
+    const MakeHeldPlotsAtEnd makeAtEnd{*this};
     if ((threads_ <= 1 && committerComputes_) || p.siz - col <= 1) {
         while (col < p.siz) {
             failedColumn_ = col;
@@ -261,9 +322,10 @@ int RenderDriver::computeColumns(int col) {
         return col;
     }
     ColumnWorkers workers(plan, col, p.siz, threads_, committerComputes_);
+    PumpAfterHeldPlots waitingPump(pump_, *this);
     while (col < p.siz) {
         failedColumn_ = col;
-        const ColumnOutcome& column = workers.take(col, pump_, cancel);
+        const ColumnOutcome& column = workers.take(col, waitingPump, cancel);
         commitColumn(col, column, workers.plain(col));
         workers.release(col);
         ++col;

@@ -24,7 +24,7 @@
 
 namespace velmora {
 
-class RenderDriver {
+class RenderDriver : private HeldPlots {
 public:
     RenderDriver(ProgramState& state, PictureView& view, UserPrompts& prompts, EventPump& pump)
         : s_(state), view_(view), prompts_(prompts), pump_(pump) {}
@@ -73,6 +73,8 @@ private:
     int computeColumns(int col);
     void commitColumn(int col, const ColumnOutcome& column, const PlainColumn& plain);
     void plot(const PlottedPixel& pixel);
+    // Makes the plots held back (HeldPlots).
+    void make() override;
     uint8_t nearestIndex(uint32_t bgr);
     void reportPixelFault(FaultKind kind);
     void finishRun(int col);
@@ -87,6 +89,11 @@ private:
     RunContext rc_;
     ColumnOutcome column_;
     PlainColumn plainColumn_;
+    // Plain columns committed but not yet plotted: columns heldFirst_ on,
+    // heldCount_ of them, heldRows_ rows each, row after row.
+    static constexpr int kHeldColumns = 16;
+    std::vector<uint8_t> held_;
+    int heldFirst_ = 0, heldCount_ = 0, heldRows_ = 0;
     ColourTable nearestFor_{};                    // the palette nearest_ was found in
     std::optional<uint64_t> nearestSerial_;       // and its palette object's serial, if any
     std::unordered_map<uint32_t, uint8_t> nearest_;  // direct colour -> palette entry

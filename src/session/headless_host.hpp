@@ -34,7 +34,7 @@ public:
     void drawPicture() override {}
     void copyColumnToWindow(int, int) override {}
     void pumpEvents() override {}
-    void pumpEventsAfterPixels(int) override {}
+    void pumpEventsAfterPixels(int, HeldPlots&) override {}
     MessageResult messageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
                              MessageIcon icon) override;
     int showParametersDialog() override { return 2; }

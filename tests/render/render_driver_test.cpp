@@ -632,6 +632,30 @@ TEST(PlainColumnTest, OnlyColumnsPlottedInPlaceWithoutFaultsArePlain) {
     }
 }
 
+// Plots held back over several columns are all made by the end of a run,
+// and a cancel between held columns leaves none after the last one done.
+TEST_F(Driver, HeldPlotsAreMadeWhereverTheRunEnds) {
+    set(TextField::siz, "100");
+    actions.Trigger(StalkMenuId(kStalkCircle));
+    driver.Runclick();
+    const std::vector<uint8_t> whole = s.buffer.bytes;
+    host.makesHeldPlots = false;
+    for (int threads : {1, 2}) {
+        driver.setThreads(threads);
+        driver.Runclick();
+        EXPECT_EQ(s.buffer.bytes, whole) << threads;
+        host.onColumnCopied = [&](int px) {
+            if (px == 37) s.run.CancelRequested = true;
+        };
+        driver.Runclick();
+        host.onColumnCopied = nullptr;
+        EXPECT_EQ(s.params.LastColumnDone, 37) << threads;
+        for (int y = 0; y < s.buffer.height; ++y)
+            for (int x = 0; x < s.buffer.width; ++x)
+                ASSERT_EQ(pixel(x, y), x <= 37 ? whole[static_cast<size_t>(y * s.buffer.width + x)] : 0) << threads;
+    }
+}
+
 TEST_F(Driver, CommitterThatDoesNotComputeMakesTheSameRun) {
     struct Case {
         const char* name;

@@ -58,10 +58,19 @@ public:
     int panelTop() override { return top; }
     void pictureResized() override { ++resizes; }
     void drawPicture() override { ++draws; }
-    void copyColumnToWindow(int px, int) override { copiedColumns.push_back(px); }
+    void copyColumnToWindow(int px, int) override {
+        copiedColumns.push_back(px);
+        if (onColumnCopied) onColumnCopied(px);
+    }
     void pumpEvents() override {
         ++pumps;
         if (onPump) onPump();
+    }
+    // Off, plots held back are made only for a pump handler, as a window
+    // makes them only when it handles events.
+    void pumpEventsAfterPixels(int pixels, HeldPlots& held) override {
+        if (makesHeldPlots || onPump) held.make();
+        for (int i = 0; i < pixels; ++i) pumpEvents();
     }
 
     int width = 800, top = 600;
@@ -69,6 +78,8 @@ public:
     int draws = 0;
     std::vector<int> copiedColumns;
     std::function<void()> onPump;
+    std::function<void(int px)> onColumnCopied;
+    bool makesHeldPlots = true;
 };
 
 class RecordingHost : public RecordingPrompts, public RecordingView, public RunObserver {
