@@ -90,14 +90,19 @@ void PictureCanvas::setColourTable(const ColourTable256& table) {
     updatePicture();
 }
 
-void PictureCanvas::updatePicture() { update(pictureRect()); }
+void PictureCanvas::updatePicture() { updateUncovered(pictureRect()); }
 
 void PictureCanvas::updateColumns(int first, int last, int height) {
-    // A run repaints its new columns several times a second. Where the
-    // scroll bars or the panel lie over them nothing of the picture shows,
-    // and a repaint there would have each of those widgets paint itself
-    // again, at a cost far above the columns' own.
-    QRegion region(QRect(s_.xoff + first, s_.yoff, last - first + 1, height));
+    updateUncovered(QRect(s_.xoff + first, s_.yoff, last - first + 1, height));
+}
+
+void PictureCanvas::updateUncovered(const QRect& part) {
+    // A run repaints its new columns several times a second, and the whole
+    // canvas as it starts. Where the scroll bars or the panel lie over them
+    // nothing of the canvas shows, and a repaint there would have each of
+    // those widgets paint itself again, at a cost far above the columns'
+    // own; they repaint themselves when they change.
+    QRegion region(part);
     for (QObject* child : children())
         if (const auto* widget = qobject_cast<const QWidget*>(child); widget && widget->isVisible())
             region -= widget->geometry();
@@ -107,7 +112,7 @@ void PictureCanvas::updateColumns(int first, int last, int height) {
 void PictureCanvas::tidy() {
     textLines_.clear();
     saveMarks_.clear();
-    update();
+    updateUncovered(rect());
     emit tidied();
 }
 

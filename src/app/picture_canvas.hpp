@@ -106,6 +106,8 @@ protected:
 
 private:
     QRect pictureRect() const;
+    // Asks for a repaint of `part` of the canvas, but not of the widgets on it.
+    void updateUncovered(const QRect& part);
 
     const ProgramState& s_;
     StatusPanel* panel_;
