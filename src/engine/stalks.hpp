@@ -335,6 +335,11 @@ inline bool HasRuleAfterOrbit(uint8_t type) {
     return type == kStalkSlope1 || type == kStalkSlope2 || type == kStalkModulusDiff;
 }
 
+// Whether the type's rule after the orbit reads an orbit that ran to its
+// limit: the slope rules do (Slope 2 for its colour, Slope 1 for its
+// faults), while Modulus Diff.'s leaves such an orbit alone.
+constexpr bool RuleReadsOrbitAtLimit(uint8_t type) { return type == kStalkSlope1 || type == kStalkSlope2; }
+
 // Runs after the base colour is set; may replace o.pixelColour. (x0, y0) is
 // the pixel's plane point after the inversion mapping. Each rule belongs to
 // its own stalk type; the image rule follows a hit of the image trap.

@@ -32,12 +32,11 @@ public:
     static constexpr bool kFollows =
         K == kFormulaCSin || K == kFormulaCCos || K == kFormulaCExp || K == kFormulaSinh || K == kFormulaCTanh;
 
-    // Off where a rule after the orbit reads its last values, or maxmod lies
-    // beyond the doubles' bounded sizes. Modulus Diff.'s rule reads nothing
-    // of an orbit that ran to its limit.
+    // Off where a rule after the orbit reads the last values of an orbit that
+    // ran to its limit, or maxmod lies beyond the doubles' bounded sizes.
     explicit AttractingDisc(const RunContext& rc) {
         double m;
-        if (!kFollows || (HasRuleAfterOrbit(rc.StalkType) && rc.StalkType != kStalkModulusDiff) ||
+        if (!kFollows || RuleReadsOrbitAtLimit(rc.StalkType) ||
             !ToDoubleBelow(rc.maxmod, kFirstStepLog2Bound, m) ||
             !(m > 0.0))
             return;
@@ -225,19 +224,21 @@ private:
 // the new z and its escape modulus (Cross, Circle, Annulus, Square band,
 // hypercross), with the 80-bit test's own rounding. An orbit that has settled
 // in the disc past its minimum steps is then never caught: it runs to its
-// limit and ends inside, as without stalks. Modulus Diff. tests no step, and
-// its rule after the orbit leaves an orbit that ran to its limit alone.
+// limit and ends inside, as without stalks. A type that tests no step
+// catches nothing (where its rule after the orbit reads such an orbit, the
+// disc itself is off).
 template <int kStalk, int kBailout>
 class DiscMissesTrap {
+    static constexpr bool kTestsNoStep = !StalkTestsEveryStep(kStalk) && !RuleReadsOrbitAtLimit(kStalk);
+
 public:
     static constexpr bool kApplies = kStalk == kStalkCross || kStalk == kStalkCircle || kStalk == kStalkAnnulus ||
-                                     kStalk == kStalkSquareBand || kStalk == kStalkHypercross ||
-                                     kStalk == kStalkModulusDiff;
+                                     kStalk == kStalkSquareBand || kStalk == kStalkHypercross || kTestsNoStep;
 
     // The test's constants: R, R*R, Square band's R-2W, Annulus's (R-2W)^2.
     DiscMissesTrap(long double R, long double R2, long double inner, long double inner2) {
         double unused;
-        on_ = kStalk == kStalkModulusDiff ||
+        on_ = kTestsNoStep ||
               (kApplies && Bounded(R, unused, rHigh_) && Bounded(R2, unused, r2High_) &&
                Bounded(inner, innerLow_, unused) && Bounded(inner2, inner2Low_, unused));
     }
@@ -246,7 +247,7 @@ public:
 
     template <class Disc>
     bool operator()([[maybe_unused]] const Disc& d) const {
-        if constexpr (kStalk == kStalkModulusDiff) {
+        if constexpr (kTestsNoStep) {
             return true;
         } else if constexpr (kStalk == kStalkCross) {
             return AllBeyond(d.wr, d.r, rHigh_) && AllBeyond(d.wi, d.r, rHigh_);
