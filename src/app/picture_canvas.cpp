@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -101,11 +102,14 @@ void PictureCanvas::updateUncovered(const QRect& part) {
     // canvas as it starts. Where the scroll bars or the panel lie over them
     // nothing of the canvas shows, and a repaint there would have each of
     // those widgets paint itself again, at a cost far above the columns'
-    // own; they repaint themselves when they change.
+    // own; they repaint themselves when they change. A widget that may let
+    // the canvas show through (the load progress bar's corners) is left in.
     QRegion region(part);
-    for (QObject* child : children())
-        if (const auto* widget = qobject_cast<const QWidget*>(child); widget && widget->isVisible())
+    for (QObject* child : children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget && widget->isVisible() && (widget->autoFillBackground() || qobject_cast<const QScrollBar*>(widget)))
             region -= widget->geometry();
+    }
     if (!region.isEmpty()) update(region);
 }
 
