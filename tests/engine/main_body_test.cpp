@@ -396,6 +396,8 @@ TEST(AttractingDisc, LookingRaisesNoFaultFlag) {
         LookRaisesNoFlag<kFormulaCExp>(maxmod);
         LookRaisesNoFlag<kFormulaSinh>(maxmod);
         LookRaisesNoFlag<kFormulaCTanh>(maxmod);
+        LookRaisesNoFlag<kFormulaZ3>(maxmod);
+        LookRaisesNoFlag<kFormulaZ7>(maxmod);
     }
 }
 

@@ -118,6 +118,9 @@ const View kViews[] = {
     {"z^3+c caught, centred", kFormulaZ3, 3.2L, 4.0L, 1.0L, 0.5L, false, false, false, true},
     {"pokorny caught, centred", kFormulaPokorny, 3.2L, 4.0L, 1.0L, 0.5L, false, false, false, true},
     {"Mandelbrot csin overflowing, centred", kFormulaCSin, 6.0L, 50.0L, 2.0L, 0.5L, true, true, false, true},
+    // Most bounded orbits settle near the attracting fixed point.
+    {"Mandelbrot z^3+c settling", kFormulaZ3, 2.4L, 4.0L, 1.0L, 0.5L, false, true},
+    {"Mandelbrot z^7+c settling", kFormulaZ7, 2.4L, 4.0L, 1.0L, 0.5L, false, true},
 };
 
 // A custom program that leaves no value faults at its first step, inside

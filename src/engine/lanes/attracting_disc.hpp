@@ -29,8 +29,10 @@ inline constexpr int kDiscLookSteps = 8;
 template <int K>
 class AttractingDisc {
 public:
-    static constexpr bool kFollows =
-        K == kFormulaCSin || K == kFormulaCCos || K == kFormulaCExp || K == kFormulaSinh || K == kFormulaCTanh;
+    // z^3+c and z^7+c: the power of z, 0 for the other formulas.
+    static constexpr int kPower = K == kFormulaZ3 ? 3 : K == kFormulaZ7 ? 7 : 0;
+    static constexpr bool kFollows = K == kFormulaCSin || K == kFormulaCCos || K == kFormulaCExp ||
+                                     K == kFormulaSinh || K == kFormulaCTanh || kPower > 0;
 
     // Off where a rule after the orbit reads the last values of an orbit that
     // ran to its limit, or maxmod lies beyond the doubles' bounded sizes.
@@ -71,6 +73,10 @@ public:
         const double ce = (std::fabs(cr) + std::fabs(ci)) * 0x1p-52 + 0x1p-1000;
         // Sizes of c, the 80-bit one at most cSize.
         const double cSize = (std::fabs(cr) + std::fabs(ci)) * kUp + ce;
+        if constexpr (kPower > 0) {
+            if (!powerDisc(wr, wi, cr, ci, t, ce, cSize, disc)) return false;
+            return insideBound(disc);
+        }
         const double cFactor = K == kFormulaSinh ? 1.0 : cSize;
         // The slope at w first, the test most orbits fail (those that have
         // not settled, or never will): at once where a bound below it
@@ -121,14 +127,60 @@ public:
         // far within a double's range there).
         if (!(l * r + d + eps <= r * (1.0 - 0x1p-40))) return false;
         disc = {wr, wi, r};
-        // Every z of the disc passes the escape test, with the 80-bit
-        // modulus's rounding.
-        if (sumOfAbs_) return (std::fabs(wr) + std::fabs(wi) + 2.0 * r) * kUp < below_;
-        const double reach = std::hypot(wr, wi) * kUp + r;
-        return reach * reach * kUp < below_;
+        return insideBound(disc);
     }
 
 private:
+    // Whether every z of the disc passes the escape test, with the 80-bit
+    // modulus's rounding.
+    bool insideBound(const Disc& disc) const {
+        if (sumOfAbs_) return (std::fabs(disc.wr) + std::fabs(disc.wi) + 2.0 * disc.r) * kUp < below_;
+        const double reach = std::hypot(disc.wr, disc.wi) * kUp + disc.r;
+        return reach * reach * kUp < below_;
+    }
+
+    // a^n for a small whole n.
+    static double Power(double a, int n) {
+        double p = 1.0;
+        for (int i = 0; i < n; ++i) p *= a;
+        return p;
+    }
+
+    // The disc of z^N + c, whose slope N u^(N-1) is at most N A^(N-1) over
+    // a disc within A of 0. t and ce bound how far w and c lie from the
+    // 80-bit values, cSize the size of c.
+    static bool powerDisc(double wr, double wi, double cr, double ci, double t, double ce, double cSize,
+                          Disc& disc) {
+        constexpr int N = kPower;
+        // The slope at w first: most orbits that have not settled fail here.
+        const double a0 = (std::sqrt(wr * wr + wi * wi) + t) * kUp;
+        const double l0 = N * Power(a0, N - 1) * kUp;
+        if (!(l0 < 0.75)) return false;
+        // f(w) in doubles; each of its few sums and products rounds within
+        // 2^-50 of the size of its terms, which stay below |w|^N and |c|.
+        double pr = wr, pi = wi;
+        for (int i = 1; i < N; ++i) {
+            const double re = pr * wr - pi * wi;
+            pi = pr * wi + pi * wr;
+            pr = re;
+        }
+        const double fr = pr + cr, fi = pi + ci;
+        const double g0 = Power(a0, N);
+        // |f(w) - w| for the true f at the 80-bit c.
+        const double d = (std::hypot(fr - wr, fi - wi) + ce + (g0 + cSize) * 0x1p-44 + 0x1p-1000) * kUp;
+        // The 80-bit step at any point of the disc lies within eps of f
+        // there (its products and sums, each within 2^-63 of its terms'
+        // size); the radius leaves room for it.
+        const double r = 2.0 * (d + t + (g0 + cSize + 1.0) * 0x1p-46) / (1.0 - l0) + 0x1p-900;
+        if (!(r < 1.0)) return false;
+        const double A = (a0 + r) * kUp;
+        const double l = N * Power(A, N - 1) * kUp;
+        const double eps = (Power(A, N) + cSize + 1.0) * 0x1p-48;
+        if (!(l < 1.0) || !(r >= t) || !(l * r + d + eps <= r * (1.0 - 0x1p-40))) return false;
+        disc = {wr, wi, r};
+        return true;
+    }
+
     static constexpr double kUp = 1.0 + 0x1p-40;
     // How far the doubles' g(w) can lie from the true one, for |g| at
     // most 1 (tanh's quotient, kept off its poles, loses more).
