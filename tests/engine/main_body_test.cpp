@@ -378,6 +378,9 @@ template <int K>
 void LookRaisesNoFlag(long double maxmod) {
     RunContext rc;
     rc.maxmod = maxmod;
+    rc.coefA = {1.0L, 0.5L};
+    rc.coefB = {0.5L, -0.2L};
+    rc.coefC = {1.0L, 0.0L};
     const lanes::AttractingDisc<K> disc(rc);
     ASSERT_TRUE(disc.on());
     ClearFloatFaults();
@@ -398,6 +401,9 @@ TEST(AttractingDisc, LookingRaisesNoFaultFlag) {
         LookRaisesNoFlag<kFormulaCTanh>(maxmod);
         LookRaisesNoFlag<kFormulaZ3>(maxmod);
         LookRaisesNoFlag<kFormulaZ7>(maxmod);
+        LookRaisesNoFlag<kFormulaCoefficients>(maxmod);
+        LookRaisesNoFlag<kFormulaRecipZ2>(maxmod);
+        LookRaisesNoFlag<kFormulaRecipZ3>(maxmod);
     }
 }
 

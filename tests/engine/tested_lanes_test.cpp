@@ -39,6 +39,7 @@ struct View {
     // outcome (those on the same column, and on a Julia set of an even
     // formula those of the opposite column).
     bool centred = false;
+    long double coefB = 0.0L;  // b of az^2+b/z^2+c*k (a and k are 1)
 };
 
 // The run of a Julia set whose bounded orbits circle the origin, 24 x 18.
@@ -53,6 +54,7 @@ RunContext MakeRun(const View& v, uint8_t stalk, uint8_t bailout, int32_t minit)
     rc.cx = -0.12L;
     rc.cy = 0.75L;
     rc.coefA = rc.coefC = Complex{1.0L, 0.0L};
+    rc.coefB = Complex{v.coefB, 0.0L};
     rc.BailoutKind = bailout;
     rc.maxmod = v.maxmod;
     rc.miter = 40;
@@ -121,6 +123,9 @@ const View kViews[] = {
     // Most bounded orbits settle near the attracting fixed point.
     {"Mandelbrot z^3+c settling", kFormulaZ3, 2.4L, 4.0L, 1.0L, 0.5L, false, true},
     {"Mandelbrot z^7+c settling", kFormulaZ7, 2.4L, 4.0L, 1.0L, 0.5L, false, true},
+    {"Mandelbrot az^2+b/z^2+c settling", kFormulaCoefficients, 2.4L, 4.0L, 1.0L, 0.5L, false, true, false, false, 0.01L},
+    {"Mandelbrot 1/z^2+c settling", kFormulaRecipZ2, 6.0L, 20.0L, 1.0L, 0.5L, false, true},
+    {"Mandelbrot 1/z^3+c settling", kFormulaRecipZ3, 6.0L, 20.0L, 1.0L, 0.5L, false, true},
 };
 
 // A custom program that leaves no value faults at its first step, inside

@@ -31,8 +31,14 @@ class AttractingDisc {
 public:
     // z^3+c and z^7+c: the power of z, 0 for the other formulas.
     static constexpr int kPower = K == kFormulaZ3 ? 3 : K == kFormulaZ7 ? 7 : 0;
+    // az^2+b/z^2+c*k, 1/z^2+c and 1/z^3+c, each of the form
+    // A z^2 + B/z^n + C c: n, 0 for the other formulas.
+    static constexpr int kReciprocalPower = K == kFormulaCoefficients || K == kFormulaRecipZ2 ? 2
+                                            : K == kFormulaRecipZ3                           ? 3
+                                                                                             : 0;
+    static constexpr bool kQuadratic = kReciprocalPower > 0;
     static constexpr bool kFollows = K == kFormulaCSin || K == kFormulaCCos || K == kFormulaCExp ||
-                                     K == kFormulaSinh || K == kFormulaCTanh || kPower > 0;
+                                     K == kFormulaSinh || K == kFormulaCTanh || kPower > 0 || kQuadratic;
 
     // Off where a rule after the orbit reads the last values of an orbit that
     // ran to its limit, or maxmod lies beyond the doubles' bounded sizes.
@@ -42,6 +48,12 @@ public:
             !ToDoubleBelow(rc.maxmod, kFirstStepLog2Bound, m) ||
             !(m > 0.0))
             return;
+        if constexpr (K == kFormulaCoefficients) {
+            if (!(coefA_.set(rc.coefA) && coefB_.set(rc.coefB) && coefC_.set(rc.coefC))) return;
+        } else if constexpr (kQuadratic) {
+            coefA_ = {};
+            coefB_ = coefC_ = {1.0, 0.0, 0.0};
+        }
         sumOfAbs_ = rc.BailoutKind == kBailoutSumAbs;
         // The truncated bound lies below the true one; the 80-bit test's own
         // rounding is far within 2^-40 of it.
@@ -75,6 +87,10 @@ public:
         const double cSize = (std::fabs(cr) + std::fabs(ci)) * kUp + ce;
         if constexpr (kPower > 0) {
             if (!powerDisc(wr, wi, cr, ci, t, ce, cSize, disc)) return false;
+            return insideBound(disc);
+        }
+        if constexpr (kQuadratic) {
+            if (!quadraticDisc(wr, wi, cr, ci, t, ce, cSize, disc)) return false;
             return insideBound(disc);
         }
         const double cFactor = K == kFormulaSinh ? 1.0 : cSize;
@@ -268,8 +284,66 @@ private:
         else return 0.0;
     }
 
+    // A coefficient in doubles, within e of the 80-bit one.
+    struct Coefficient {
+        double re = 0.0, im = 0.0, e = 0.0;
+        bool set(const Complex& v) {
+            if (!ToDoubleBelow(v.re, 40, re) || !ToDoubleBelow(v.im, 40, im)) return false;
+            e = (std::fabs(re) + std::fabs(im)) * 0x1p-52 + 0x1p-1000;
+            return true;
+        }
+        double size() const { return (std::fabs(re) + std::fabs(im)) * kUp + e; }
+    };
+
+    // The disc of A z^2 + B/z^n + C c, whose slope 2A u - nB/u^(n+1) is at
+    // most 2|A| (|w| + r) + n|B| / (|w| - r)^(n+1) over a disc that keeps
+    // clear of 0 (where nothing in the 80-bit step can overflow or divide
+    // by zero).
+    bool quadraticDisc(double wr, double wi, double cr, double ci, double t, double ce, double cSize,
+                       Disc& disc) const {
+        constexpr int n = kReciprocalPower;
+        const double a = coefA_.size(), b = coefB_.size();
+        const double m0 = std::sqrt(wr * wr + wi * wi);
+        if (!(m0 > 0x1p-16)) return false;
+        const auto slope = [&](double r) {
+            const double low = (m0 - r) * (1.0 - 0x1p-40), high = (m0 + r) * kUp;
+            return (2.0 * a * high + n * b / Power(low, n + 1)) * kUp;
+        };
+        const double l0 = slope(t);
+        if (!(l0 < 0.75)) return false;
+        // f(w) in doubles, and its size.
+        const double sr = wr * wr - wi * wi, si = 2.0 * wr * wi;
+        const double m2 = m0 * m0;
+        double fr = coefA_.re * sr - coefA_.im * si, fi = coefA_.re * si + coefA_.im * sr;
+        // z^n, and B over it.
+        const double pr = n == 2 ? sr : sr * wr - si * wi, pi = n == 2 ? si : sr * wi + si * wr;
+        const double q = pr * pr + pi * pi;
+        fr += (coefB_.re * pr + coefB_.im * pi) / q;
+        fi += (coefB_.im * pr - coefB_.re * pi) / q;
+        fr += cr * coefC_.re - ci * coefC_.im;
+        fi += cr * coefC_.im + ci * coefC_.re;
+        const double kSize = cSize * coefC_.size();
+        const double mn = Power(m0, n);
+        const double g0 = a * m2 + b / mn + kSize;
+        // |f(w) - w| for the true f at the 80-bit c and coefficients: each
+        // double operation rounds within 2^-50 of its terms' size.
+        const double d = (std::hypot(fr - wr, fi - wi) + coefA_.e * m2 + coefB_.e / mn + coefC_.e * cSize +
+                          coefC_.size() * ce + g0 * 0x1p-44 + 0x1p-1000) *
+                         kUp;
+        const double r = 2.0 * (d + t + (g0 + 1.0) * 0x1p-46) / (1.0 - l0) + 0x1p-900;
+        if (!(r < 0.5 * m0)) return false;
+        const double low = (m0 - r) * (1.0 - 0x1p-40), high = (m0 + r) * kUp;
+        const double l = slope(r);
+        // The 80-bit step at any point of the disc lies within eps of f there.
+        const double eps = (a * high * high + b / Power(low, n) + kSize + 1.0) * 0x1p-48;
+        if (!(l < 1.0) || !(r >= t) || !(l * r + d + eps <= r * (1.0 - 0x1p-40))) return false;
+        disc = {wr, wi, r};
+        return true;
+    }
+
     bool on_ = false, sumOfAbs_ = false;
     double below_ = 0.0;
+    Coefficient coefA_, coefB_, coefC_;
 };
 
 // Whether no z of such a disc can be caught by a stalk test that reads only
