@@ -387,7 +387,7 @@ void LookRaisesNoFlag(long double maxmod) {
     for (long double cr : {-700.0L, -3.0L, 0.0L, 1e-300L, 0.5L, 1000.0L})
         for (long double ci : {0.0L, 0.1L, -400.0L})
             for (long double zr = -63.5L; zr < 64.0L; zr += 0.75L)
-                for (long double zi = -63.5L; zi < 64.0L; zi += 0.75L) disc.holds({zr, zi}, {cr, ci});
+                for (long double zi = -63.5L; zi < 64.0L; zi += 0.75L) disc.holds({zr, zi}, {cr, ci}, {zi, zr});
     EXPECT_FALSE(FloatFaultPending()) << K;
     ClearFloatFaults();
 }
@@ -404,6 +404,7 @@ TEST(AttractingDisc, LookingRaisesNoFaultFlag) {
         LookRaisesNoFlag<kFormulaCoefficients>(maxmod);
         LookRaisesNoFlag<kFormulaRecipZ2>(maxmod);
         LookRaisesNoFlag<kFormulaRecipZ3>(maxmod);
+        LookRaisesNoFlag<kFormulaPokorny>(maxmod);
     }
 }
 

@@ -38,7 +38,8 @@ public:
                                                                                              : 0;
     static constexpr bool kQuadratic = kReciprocalPower > 0;
     static constexpr bool kFollows = K == kFormulaCSin || K == kFormulaCCos || K == kFormulaCExp ||
-                                     K == kFormulaSinh || K == kFormulaCTanh || kPower > 0 || kQuadratic;
+                                     K == kFormulaSinh || K == kFormulaCTanh || kPower > 0 || kQuadratic ||
+                                     K == kFormulaPokorny;
 
     // Off where a rule after the orbit reads the last values of an orbit that
     // ran to its limit, or maxmod lies beyond the doubles' bounded sizes.
@@ -69,13 +70,15 @@ public:
     };
 
     // Whether every later z of the orbit at z, of constant c, certainly
-    // stays within a disc about z inside the escape bound.
-    bool holds(const Complex& z, const Complex& c) const {
+    // stays within a disc about z inside the escape bound. p is the value
+    // Pokorny's next step reads besides z (the other formulas' steps read
+    // z alone).
+    bool holds(const Complex& z, const Complex& c, const Complex& p) const {
         Disc disc;
-        return holds(z, c, disc);
+        return holds(z, c, p, disc);
     }
     // The same, with that disc.
-    bool holds(const Complex& z, const Complex& c, Disc& disc) const {
+    bool holds(const Complex& z, const Complex& c, [[maybe_unused]] const Complex& p, Disc& disc) const {
         double wr, wi, cr, ci;
         if (!ToDoubleBelow(z.re, 6, wr) || !ToDoubleBelow(z.im, 6, wi) || !ToDoubleBelow(c.re, 10, cr) ||
             !ToDoubleBelow(c.im, 10, ci))
@@ -91,6 +94,12 @@ public:
         }
         if constexpr (kQuadratic) {
             if (!quadraticDisc(wr, wi, cr, ci, t, ce, cSize, disc)) return false;
+            return insideBound(disc);
+        }
+        if constexpr (K == kFormulaPokorny) {
+            double pr, pi;
+            if (!ToDoubleBelow(p.re, 6, pr) || !ToDoubleBelow(p.im, 6, pi)) return false;
+            if (!pokornyDisc(wr, wi, pr, pi, cr, ci, t, ce, cSize, disc)) return false;
             return insideBound(disc);
         }
         const double cFactor = K == kFormulaSinh ? 1.0 : cSize;
@@ -156,6 +165,11 @@ private:
     }
 
     // a^n for a small whole n.
+    // The steepest slope at w with which an orbit of these cheap steps is
+    // looked at further: one that settles slowly is taken too, once its
+    // step moves it little enough.
+    static constexpr double kSteepest = 0.97;
+
     static double Power(double a, int n) {
         double p = 1.0;
         for (int i = 0; i < n; ++i) p *= a;
@@ -171,7 +185,7 @@ private:
         // The slope at w first: most orbits that have not settled fail here.
         const double a0 = (std::sqrt(wr * wr + wi * wi) + t) * kUp;
         const double l0 = N * Power(a0, N - 1) * kUp;
-        if (!(l0 < 0.75)) return false;
+        if (!(l0 < kSteepest)) return false;
         // f(w) in doubles; each of its few sums and products rounds within
         // 2^-50 of the size of its terms, which stay below |w|^N and |c|.
         double pr = wr, pi = wi;
@@ -284,6 +298,50 @@ private:
         else return 0.0;
     }
 
+    // Pokorny's step maps (z, p) to (h^2 - p/2 + c, h), h = g(z) = z^2 - z/2
+    // + c. Distances are measured as max(|dz|, mu |dp|): over the set of
+    // points within r of (w, v) so measured, where |g'| = |2u - 1/2| is at
+    // most G and |g| at most H, the step's slope is at most
+    // max(2HG + 1/(2 mu), mu G), mu chosen to balance the two at (w, v).
+    // The disc returned is the z part, within r of w.
+    static bool pokornyDisc(double wr, double wi, double vr, double vi, double cr, double ci, double t, double ce,
+                            double cSize, Disc& disc) {
+        const double a0 = std::sqrt(wr * wr + wi * wi) * kUp;
+        // h = g(w) in doubles, within eh of the true one at the 80-bit c.
+        const double sr = wr * wr - wi * wi, si = 2.0 * wr * wi;
+        const double hr = sr - wr * 0.5 + cr, hi = si - wi * 0.5 + ci;
+        const double eh = ((a0 * a0 + a0 + cSize) * 0x1p-46 + ce + 0x1p-1000) * kUp;
+        const double h0 = std::sqrt(hr * hr + hi * hi) * kUp + eh;
+        const double g0 = (2.0 * a0 + 0.5) * kUp;
+        // The balance 2 h0 g0 + 1/(2 mu) = mu g0.
+        const double mu = (h0 + std::sqrt(h0 * h0 + 0.5 / g0)) * kUp;
+        const auto slope = [&](double g, double h) { return std::max(2.0 * h * g + 0.5 / mu, mu * g) * kUp; };
+        const double l0 = slope(g0, h0);
+        if (!(l0 < kSteepest)) return false;
+        // The step at (w, v) in doubles.
+        const double zr = hr * hr - hi * hi - vr * 0.5 + cr, zi = 2.0 * hr * hi - vi * 0.5 + ci;
+        const double v0 = (std::fabs(vr) + std::fabs(vi)) * kUp;
+        const double ez = ((2.0 * h0 + eh) * eh + (h0 * h0 + v0 + cSize) * 0x1p-46 + ce + 0x1p-1000) * kUp;
+        const double d = std::max(std::hypot(zr - wr, zi - wi) + ez, mu * (std::hypot(hr - vr, hi - vi) + eh)) * kUp;
+        // How far the 80-bit (z, p) lies from (w, v).
+        const double tv = (v0 * 0x1p-52 + 0x1p-1000) * kUp;
+        const double tm = std::max(t, mu * tv) * kUp;
+        const double r = 2.0 * (d + tm + (h0 * h0 + v0 + cSize + 1.0) * 0x1p-45) / (1.0 - l0) + 0x1p-900;
+        if (!(r < 1.0)) return false;
+        // Over the set: |u| within a0 + r, |q| within v0 + r/mu.
+        const double g = (2.0 * (a0 + r) + 0.5) * kUp, h = (h0 + g * r) * kUp;
+        const double l = slope(g, h);
+        // The 80-bit step anywhere in the set lies within eps of the true one
+        // (h within its own rounding eh80, then squared).
+        const double a = a0 + r;
+        const double eh80 = (a * a + a + cSize + 1.0) * 0x1p-48;
+        const double ez80 = (2.0 * h + eh80) * eh80 + (h * h + v0 + r / mu + cSize + 1.0) * 0x1p-48;
+        const double eps = std::max(ez80, mu * eh80) * kUp;
+        if (!(l < 1.0) || !(r >= tm) || !(l * r + d + eps <= r * (1.0 - 0x1p-40))) return false;
+        disc = {wr, wi, r};
+        return true;
+    }
+
     // A coefficient in doubles, within e of the 80-bit one.
     struct Coefficient {
         double re = 0.0, im = 0.0, e = 0.0;
@@ -310,7 +368,7 @@ private:
             return (2.0 * a * high + n * b / Power(low, n + 1)) * kUp;
         };
         const double l0 = slope(t);
-        if (!(l0 < 0.75)) return false;
+        if (!(l0 < kSteepest)) return false;
         // f(w) in doubles, and its size.
         const double sr = wr * wr - wi * wi, si = 2.0 * wr * wi;
         const double m2 = m0 * m0;

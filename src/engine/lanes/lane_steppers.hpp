@@ -119,7 +119,7 @@ private:
         if (!disc_.on() || --untilDisc_ != 0) return;
         untilDisc_ = kDiscLookSteps;
         for (int l = 0; l < kLanes; ++l) {
-            if ((stopped & (1u << l)) || !disc_.holds(orbit_[l].z, orbit_[l].c)) continue;
+            if ((stopped & (1u << l)) || !disc_.holds(orbit_[l].z, orbit_[l].c, orbit_[l].pokornyZ)) continue;
             modulus_[l] = BailoutModulus<kBailout>(orbit_[l].z);
             remaining_[l] = 0;
             stopped |= 1u << l;

@@ -441,7 +441,7 @@ private:
                 // Past the minimum steps every later step is tested, and an
                 // orbit that can no longer be caught runs to its limit.
                 if ((it & (kDiscLookSteps - 1)) == 0 && it > minit && looksForDiscs_ &&
-                    settledUncaught(zr, zi, cr, ci)) {
+                    settledUncaught(zr, zi, cr, ci, pr, pi)) {
                     it = miter_ + 1;
                     break;
                 }
@@ -467,9 +467,10 @@ private:
     }
 
     // Out of line: the transcendental steps around it make calls already.
-    [[gnu::noinline]] bool settledUncaught(long double zr, long double zi, long double cr, long double ci) const {
+    [[gnu::noinline]] bool settledUncaught(long double zr, long double zi, long double cr, long double ci, long double pr,
+                                           long double pi) const {
         typename AttractingDisc<K>::Disc disc;
-        return disc_.holds({zr, zi}, {cr, ci}, disc) && misses_(disc);
+        return disc_.holds({zr, zi}, {cr, ci}, {pr, pi}, disc) && misses_(disc);
     }
 
     // Bounded orbits that settle near an attracting fixed point outside the
