@@ -298,47 +298,116 @@ private:
         else return 0.0;
     }
 
-    // Pokorny's step maps (z, p) to (h^2 - p/2 + c, h), h = g(z) = z^2 - z/2
-    // + c. Distances are measured as max(|dz|, mu |dp|): over the set of
-    // points within r of (w, v) so measured, where |g'| = |2u - 1/2| is at
-    // most G and |g| at most H, the step's slope is at most
-    // max(2HG + 1/(2 mu), mu G), mu chosen to balance the two at (w, v).
-    // The disc returned is the z part, within r of w.
+    // Complex doubles for Pokorny's bounds; every value stays far within
+    // the doubles' range, so nothing here raises a flag.
+    struct C {
+        double re = 0.0, im = 0.0;
+        friend C operator+(C a, C b) { return {a.re + b.re, a.im + b.im}; }
+        friend C operator-(C a, C b) { return {a.re - b.re, a.im - b.im}; }
+        friend C operator*(C a, C b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+        friend C operator*(double k, C a) { return {k * a.re, k * a.im}; }
+        // Never below the modulus (squares too small for the doubles'
+        // exponents are made up for).
+        double size() const { return std::sqrt(re * re + im * im) * kUp + 0x1p-500; }
+    };
+    // The principal square root.
+    static C Sqrt(C a) {
+        const double m = std::hypot(a.re, a.im), x = std::sqrt(0.5 * (m + std::fabs(a.re)));
+        if (!(x > 0.0)) return {};
+        const double y = a.im / (2.0 * x);
+        return a.re >= 0.0 ? C{x, y} : C{std::fabs(y), std::copysign(x, a.im)};
+    }
+
+    // Pokorny's step maps (z, p) to F = (h^2 - p/2 + c, h), h = g(z) =
+    // z^2 - z/2 + c, whose derivative J = [[2hg', -1/2], [g', 0]] settles
+    // with its orbit. Distances are measured in the coordinates of J's
+    // eigenvectors at (w, v): |X| = the larger part of P X, P = [[g', -m],
+    // [-g', l]] for the eigenvalues l and m, Q its inverse. There the slope
+    // of F is at most the size of P J Q (nearly the larger eigenvalue) and
+    // of P (J(X) - J(w, v)) Q over the set. The disc returned is the z part.
     static bool pokornyDisc(double wr, double wi, double vr, double vi, double cr, double ci, double t, double ce,
                             double cSize, Disc& disc) {
-        const double a0 = std::sqrt(wr * wr + wi * wi) * kUp;
-        // h = g(w) in doubles, within eh of the true one at the 80-bit c.
-        const double sr = wr * wr - wi * wi, si = 2.0 * wr * wi;
-        const double hr = sr - wr * 0.5 + cr, hi = si - wi * 0.5 + ci;
-        const double eh = ((a0 * a0 + a0 + cSize) * 0x1p-46 + ce + 0x1p-1000) * kUp;
-        const double h0 = std::sqrt(hr * hr + hi * hi) * kUp + eh;
-        const double g0 = (2.0 * a0 + 0.5) * kUp;
-        // The balance 2 h0 g0 + 1/(2 mu) = mu g0.
-        const double mu = (h0 + std::sqrt(h0 * h0 + 0.5 / g0)) * kUp;
-        const auto slope = [&](double g, double h) { return std::max(2.0 * h * g + 0.5 / mu, mu * g) * kUp; };
-        const double l0 = slope(g0, h0);
+        const C w{wr, wi}, v{vr, vi}, c{cr, ci};
+        // The eigenvalues' product is g'/2 and their sum 2hg': neither may
+        // be too large for a slope below kSteepest. Looked at first, in
+        // squares: most orbits that have not settled fail here.
+        constexpr double kProduct = 2.0 * kSteepest * kSteepest, kSum = 2.0 * kSteepest;
+        const C gp = 2.0 * w - C{0.5, 0.0};
+        const double gp2 = gp.re * gp.re + gp.im * gp.im;
+        if (!(gp2 < kProduct * kProduct) || !(gp2 > 0x1p-40)) return false;
+        const C h = w * w - 0.5 * w + c, a = 2.0 * (h * gp);
+        if (!(a.re * a.re + a.im * a.im < kSum * kSum)) return false;
+        // Nor may the step move (w, v) far: the set below is kept small.
+        const C fz = h * h - 0.5 * v + c, dw = fz - w, dv = h - v;
+        if (!(dw.re * dw.re + dw.im * dw.im + dv.re * dv.re + dv.im * dv.im < 0x1p-16)) return false;
+        const double gpSize = gp.size(), aSize = a.size();
+        const C root = Sqrt(a * a - 2.0 * gp);
+        const C l = 0.5 * (a + root), m = 0.5 * (a - root);
+        if (!(l.size() < kSteepest) || !(m.size() < kSteepest)) return false;
+        const C P[2][2] = {{gp, C{} - m}, {C{} - gp, l}};
+        const C det = gp * (l - m);
+        const double det2 = det.re * det.re + det.im * det.im;
+        if (!(det2 > 0x1p-200)) return false;
+        const C inv{det.re / det2, -det.im / det2};
+        const C Q[2][2] = {{inv * l, inv * m}, {inv * gp, inv * gp}};
+        const auto rowSum = [](const C (&M)[2][2], int i) { return M[i][0].size() + M[i][1].size(); };
+        const double pSize = std::max(rowSum(P, 0), rowSum(P, 1)), qSize = std::max(rowSum(Q, 0), rowSum(Q, 1));
+        // The condition of P: with eigenvalues too close the bounds give
+        // nothing. Rounding of Q and of the products below lies far within
+        // a part in 2^44 of these sizes times it.
+        const double kappa = pSize * qSize;
+        if (!(kappa < 0x1p20)) return false;
+        const double slack = kappa * 0x1p-44;
+        // P J Q at (w, v).
+        const C J[2][2] = {{a, C{-0.5, 0.0}}, {gp, C{}}};
+        C PJ[2][2], PJQ[2][2];
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) PJ[i][j] = P[i][0] * J[0][j] + P[i][1] * J[1][j];
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) PJQ[i][j] = PJ[i][0] * Q[0][j] + PJ[i][1] * Q[1][j];
+        const double jSize = std::max(aSize + 0.5, gpSize);
+        const double l0 = (std::max(rowSum(PJQ, 0), rowSum(PJQ, 1)) + kappa * jSize * 0x1p-44) * kUp;
         if (!(l0 < kSteepest)) return false;
-        // The step at (w, v) in doubles.
-        const double zr = hr * hr - hi * hi - vr * 0.5 + cr, zi = 2.0 * hr * hi - vi * 0.5 + ci;
-        const double v0 = (std::fabs(vr) + std::fabs(vi)) * kUp;
+        // Sizes of (dz, dp) from |X|: at most zOf |X| and pOf |X|.
+        const double zOf = rowSum(Q, 0) * (1.0 + slack), pOf = rowSum(Q, 1) * (1.0 + slack);
+        // |X| of a difference (dz, dp) given the bounds of its parts.
+        const auto measure = [&](double dz, double dp) {
+            return std::max(P[0][0].size() * dz + P[0][1].size() * dp, P[1][0].size() * dz + P[1][1].size() * dp) *
+                   kUp;
+        };
+        // F(w, v) in doubles, each part within its bound of the true one
+        // at the 80-bit c.
+        const double a0 = w.size(), v0 = v.size(), h0 = h.size();
+        const double eh = ((a0 * a0 + a0 + cSize) * 0x1p-46 + ce + 0x1p-1000) * kUp;
         const double ez = ((2.0 * h0 + eh) * eh + (h0 * h0 + v0 + cSize) * 0x1p-46 + ce + 0x1p-1000) * kUp;
-        const double d = std::max(std::hypot(zr - wr, zi - wi) + ez, mu * (std::hypot(hr - vr, hi - vi) + eh)) * kUp;
+        const C P0 = P[0][0] * dw + P[0][1] * dv, P1 = P[1][0] * dw + P[1][1] * dv;
+        const double d = (std::max(P0.size(), P1.size()) + measure(ez, eh) + slack * pSize * (dw.size() + dv.size())) *
+                         kUp;
         // How far the 80-bit (z, p) lies from (w, v).
-        const double tv = (v0 * 0x1p-52 + 0x1p-1000) * kUp;
-        const double tm = std::max(t, mu * tv) * kUp;
-        const double r = 2.0 * (d + tm + (h0 * h0 + v0 + cSize + 1.0) * 0x1p-45) / (1.0 - l0) + 0x1p-900;
-        if (!(r < 1.0)) return false;
-        // Over the set: |u| within a0 + r, |q| within v0 + r/mu.
-        const double g = (2.0 * (a0 + r) + 0.5) * kUp, h = (h0 + g * r) * kUp;
-        const double l = slope(g, h);
-        // The 80-bit step anywhere in the set lies within eps of the true one
-        // (h within its own rounding eh80, then squared).
-        const double a = a0 + r;
-        const double eh80 = (a * a + a + cSize + 1.0) * 0x1p-48;
-        const double ez80 = (2.0 * h + eh80) * eh80 + (h * h + v0 + r / mu + cSize + 1.0) * 0x1p-48;
-        const double eps = std::max(ez80, mu * eh80) * kUp;
-        if (!(l < 1.0) || !(r >= tm) || !(l * r + d + eps <= r * (1.0 - 0x1p-40))) return false;
-        disc = {wr, wi, r};
+        const double tm = measure(t, (v0 * 0x1p-52 + 0x1p-1000) * kUp);
+        // Room for the 80-bit step's own rounding, bounded below.
+        const double room = measure((h0 * h0 + v0 + cSize + 1.0) * 0x1p-45, (a0 * a0 + a0 + cSize + 1.0) * 0x1p-45);
+        const double r = 2.0 * (d + tm + room) / (1.0 - l0) + 0x1p-900;
+        if (!(r < 0x1p-6)) return false;
+        // Over the set: |u - w| within dz, |g'| within G, |h| within H.
+        const double dz = zOf * r, dp = pOf * r;
+        const double G = (gpSize + 2.0 * dz) * kUp, H = (h0 + eh + G * dz) * kUp;
+        // J(X) less the J worked out at (w, v) lies in the first column:
+        // 2(hg' - h0 g0') and 2(u - w), with h0 and g0' as the doubles made
+        // them.
+        const double dJ11 = (2.0 * (H * 2.0 * dz + gpSize * G * dz + eh * G) + aSize * 0x1p-48) * kUp;
+        const double dJ21 = (2.0 * dz + gpSize * 0x1p-50) * kUp;
+        const double spread = std::max(P[0][0].size() * dJ11 + P[0][1].size() * dJ21,
+                                       P[1][0].size() * dJ11 + P[1][1].size() * dJ21) *
+                              rowSum(Q, 0) * (1.0 + slack) * kUp;
+        const double lr = (l0 + spread) * kUp;
+        // The 80-bit step anywhere in the set lies within these of F.
+        const double A = a0 + dz;
+        const double eh80 = (A * A + A + cSize + 1.0) * 0x1p-48;
+        const double ez80 = (2.0 * H + eh80) * eh80 + (H * H + v0 + dp + cSize + 1.0) * 0x1p-48;
+        const double eps = measure(ez80, eh80);
+        if (!(lr < 1.0) || !(r >= tm) || !(lr * r + d + eps <= r * (1.0 - 0x1p-40))) return false;
+        disc = {wr, wi, dz};
         return true;
     }
 
