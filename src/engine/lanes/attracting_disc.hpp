@@ -1,14 +1,17 @@
 #pragma once
-// Bounded orbits of c*sin z, c*cos z, c*e^z, sinh z + c and c*tanh z that
-// have settled near an attracting fixed point. A disc about the orbit's z that the 80-bit
-// step certainly maps into itself, and that lies inside the escape test's
-// bound, holds every later z of the orbit: the orbit runs to its limit and
-// ends inside, and none of its steps can fault (every value stays bounded).
-// Where nothing but that end is read of the orbit, its colour needs none of
-// those steps. Such orbits are most of the work of these formulas' pictures,
-// and each step costs several 80-bit library calls; they seldom come back
-// bit for bit within a few hundred steps, so the repeat watch rarely ends
-// them.
+// Bounded orbits that have settled near an attracting fixed point: of c*sin
+// z, c*cos z, c*e^z, sinh z + c and c*tanh z, of z^3+c and z^7+c, of
+// az^2+b/z^2+c*k, 1/z^2+c and 1/z^3+c, and of Pokorny's step. A disc about
+// the orbit's z that the 80-bit step certainly maps into itself (for
+// Pokorny's, a set of pairs whose z parts lie in the disc), and that lies
+// inside the escape test's bound, holds every later z of the orbit: the
+// orbit runs to its limit and ends inside, and none of its steps can fault
+// (every value stays bounded). Where nothing but that end is read of the
+// orbit, its colour needs none of those steps. Such orbits are most of the
+// work of these formulas' pictures off their symmetries: the transcendental
+// steps cost several 80-bit library calls each, and the others' bounded
+// orbits, which seldom come back bit for bit within a few hundred steps,
+// take most of the steps of a picture whose other orbits escape early.
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +25,9 @@
 
 namespace velmora::lanes {
 
-// How often an orbit is looked at: a look costs some tenth of a step of
-// these formulas.
+// How often an orbit is looked at: a look costs some tenth of a
+// transcendental step, and the first tests of the cheaper formulas' looks,
+// which most orbits that have not settled fail, about one of their steps.
 inline constexpr int kDiscLookSteps = 8;
 
 template <int K>
