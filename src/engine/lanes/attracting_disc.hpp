@@ -136,7 +136,7 @@ public:
                          kUp;
         // A radius for the disc from the slope at w, then checked with the
         // slope's and the 80-bit step's bounds over the whole disc.
-        const double r = 2.0 * (d + t + cFactor * g0 * 0x1p-46) / (1.0 - l0) + 0x1p-900;
+        const double r = RadiusFrom(l0, d, t, cFactor * g0 * 0x1p-46);
         // A wider disc never has a slope below 1 (sinh and e^Re u grow too
         // fast), and the bounds over it could overflow: a flag raised here
         // would send the whole batch of pixels to the checked path.
@@ -168,12 +168,25 @@ private:
         return reach * reach * kUp < below_;
     }
 
-    // a^n for a small whole n.
     // The steepest slope at w with which an orbit of these cheap steps is
     // looked at further: one that settles slowly is taken too, once its
     // step moves it little enough.
     static constexpr double kSteepest = 0.97;
 
+    // A radius for the disc from the slope l0 at its centre, the distance d
+    // the step moves the centre, how far t the orbit lies from the centre,
+    // and room for the rounding.
+    static double RadiusFrom(double l0, double d, double t, double room) {
+        return 2.0 * (d + t + room) / (1.0 - l0) + 0x1p-900;
+    }
+    // Whether a disc of radius r holding the orbit (r >= t) is mapped into
+    // itself: by a slope l below 1 over it, a move d of its centre, and the
+    // 80-bit step's rounding eps.
+    static bool MapsIntoItself(double l, double r, double d, double eps, double t) {
+        return l < 1.0 && r >= t && l * r + d + eps <= r * (1.0 - 0x1p-40);
+    }
+
+    // a^n for a small whole n.
     static double Power(double a, int n) {
         double p = 1.0;
         for (int i = 0; i < n; ++i) p *= a;
@@ -205,12 +218,12 @@ private:
         // The 80-bit step at any point of the disc lies within eps of f
         // there (its products and sums, each within 2^-63 of its terms'
         // size); the radius leaves room for it.
-        const double r = 2.0 * (d + t + (g0 + cSize + 1.0) * 0x1p-46) / (1.0 - l0) + 0x1p-900;
+        const double r = RadiusFrom(l0, d, t, (g0 + cSize + 1.0) * 0x1p-46);
         if (!(r < 1.0)) return false;
         const double A = (a0 + r) * kUp;
         const double l = N * Power(A, N - 1) * kUp;
         const double eps = (Power(A, N) + cSize + 1.0) * 0x1p-48;
-        if (!(l < 1.0) || !(r >= t) || !(l * r + d + eps <= r * (1.0 - 0x1p-40))) return false;
+        if (!MapsIntoItself(l, r, d, eps, t)) return false;
         disc = {wr, wi, r};
         return true;
     }
@@ -391,7 +404,7 @@ private:
         const double tm = measure(t, (v0 * 0x1p-52 + 0x1p-1000) * kUp);
         // Room for the 80-bit step's own rounding, bounded below.
         const double room = measure((h0 * h0 + v0 + cSize + 1.0) * 0x1p-45, (a0 * a0 + a0 + cSize + 1.0) * 0x1p-45);
-        const double r = 2.0 * (d + tm + room) / (1.0 - l0) + 0x1p-900;
+        const double r = RadiusFrom(l0, d, tm, room);
         if (!(r < 0x1p-6)) return false;
         // Over the set: |u - w| within dz, |g'| within G, |h| within H.
         const double dz = zOf * r, dp = pOf * r;
@@ -410,7 +423,7 @@ private:
         const double eh80 = (A * A + A + cSize + 1.0) * 0x1p-48;
         const double ez80 = (2.0 * H + eh80) * eh80 + (H * H + v0 + dp + cSize + 1.0) * 0x1p-48;
         const double eps = measure(ez80, eh80);
-        if (!(lr < 1.0) || !(r >= tm) || !(lr * r + d + eps <= r * (1.0 - 0x1p-40))) return false;
+        if (!MapsIntoItself(lr, r, d, eps, tm)) return false;
         disc = {wr, wi, dz};
         return true;
     }
@@ -461,13 +474,13 @@ private:
         const double d = (std::hypot(fr - wr, fi - wi) + coefA_.e * m2 + coefB_.e / mn + coefC_.e * cSize +
                           coefC_.size() * ce + g0 * 0x1p-44 + 0x1p-1000) *
                          kUp;
-        const double r = 2.0 * (d + t + (g0 + 1.0) * 0x1p-46) / (1.0 - l0) + 0x1p-900;
+        const double r = RadiusFrom(l0, d, t, (g0 + 1.0) * 0x1p-46);
         if (!(r < 0.5 * m0)) return false;
         const double low = (m0 - r) * (1.0 - 0x1p-40), high = (m0 + r) * kUp;
         const double l = slope(r);
         // The 80-bit step at any point of the disc lies within eps of f there.
         const double eps = (a * high * high + b / Power(low, n) + kSize + 1.0) * 0x1p-48;
-        if (!(l < 1.0) || !(r >= t) || !(l * r + d + eps <= r * (1.0 - 0x1p-40))) return false;
+        if (!MapsIntoItself(l, r, d, eps, t)) return false;
         disc = {wr, wi, r};
         return true;
     }
