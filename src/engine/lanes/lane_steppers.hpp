@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "attracting_disc.hpp"
@@ -84,10 +85,19 @@ public:
         const long double maxmod = rc_.maxmod;
         for (;;) {
             unsigned stopped = 0;
+            if constexpr (kOwnRounds) {
+                const int rounds = roundsToLook();
+                for (int l = 0; l < kLanes; ++l)
+                    if (runs(l, rounds, maxmod)) stopped |= 1u << l;
+                // The looks count the last of these rounds themselves.
+                untilCheck_ -= rounds - 1;
+                if (disc_.on()) untilDisc_ -= rounds - 1;
+            } else {
 #pragma GCC unroll 4
-            for (int l = 0; l < kLanes; ++l) {
-                Step(orbit_[l]);
-                if (stopsAfterStep(l, maxmod)) stopped |= 1u << l;
+                for (int l = 0; l < kLanes; ++l) {
+                    Step(orbit_[l]);
+                    if (stopsAfterStep(l, maxmod)) stopped |= 1u << l;
+                }
             }
             LookForRepeats(
                 untilCheck_, kLanes, stopped, [&](int l) { return watch_[l].repeated(state(l)); },
@@ -102,7 +112,52 @@ public:
     LaneResult result(int l) const { return {orbit_[l].z.re, orbit_[l].z.im, modulus_[l], limit_[l] - remaining_[l]}; }
 
 private:
-    void Step(OrbitState& o) const { FormulaStepOf<NoCheck, kFormula>(o, rc_); }
+    // Steps of products and sums alone go faster with each lane making the
+    // rounds up to the next look on its own, one lane after another, its
+    // orbit held in registers: side by side, every lane's state went through
+    // 80-bit stores and loads at each step, and its next step waited on
+    // them, so that three lanes together went slower than one orbit alone.
+    // Steps that divide gain more from the lanes' divisions overlapping.
+    // Either way every lane makes its own orbit's steps and the looks come
+    // at the same rounds, so where each orbit ends is the same.
+    static constexpr bool kOwnRounds =
+        kFormula == kFormulaZ3 || kFormula == kFormulaZ7 || kFormula == kFormulaPokorny || kFormula == kFormulaCoefficients;
+    int roundsToLook() const {
+        if constexpr (AttractingDisc<kFormula>::kFollows)
+            if (disc_.on()) return std::min(untilCheck_, untilDisc_);
+        return untilCheck_;
+    }
+    // The custom formula's step reads the whole orbit state.
+    using Orbit = std::conditional_t<kFormula == kFormulaCustom, OrbitState, FormulaOrbit>;
+    void Step(Orbit& o) const { FormulaStepOf<NoCheck, kFormula>(o, rc_); }
+    // Up to `rounds` steps of lane l, each with the end test; whether the
+    // lane stopped.
+    bool runs(int l, int rounds, long double maxmod) {
+        Orbit o;
+        o.z.re = orbit_[l].z.re;
+        o.z.im = orbit_[l].z.im;
+        o.c.re = orbit_[l].c.re;
+        o.c.im = orbit_[l].c.im;
+        o.pokornyZ.re = orbit_[l].pokornyZ.re;
+        o.pokornyZ.im = orbit_[l].pokornyZ.im;
+        int64_t remaining = remaining_[l];
+        bool stops = false;
+        for (int i = 0; i < rounds; ++i) {
+            Step(o);
+            const long double m = BailoutModulus<kBailout>(o.z);
+            if (--remaining == 0 || !(m <= maxmod)) {
+                modulus_[l] = m;
+                stops = true;
+                break;
+            }
+        }
+        orbit_[l].z.re = o.z.re;
+        orbit_[l].z.im = o.z.im;
+        orbit_[l].pokornyZ.re = o.pokornyZ.re;
+        orbit_[l].pokornyZ.im = o.pokornyZ.im;
+        remaining_[l] = remaining;
+        return stops;
+    }
     // The end test after a step.
     bool stopsAfterStep(int l, long double maxmod) {
         const long double m = BailoutModulus<kBailout>(orbit_[l].z);
@@ -127,7 +182,7 @@ private:
     }
     StepState state(int l) const { return {orbit_[l].z, orbit_[l].pokornyZ}; }
     void skipToLimit(int l) {
-        OrbitState& o = orbit_[l];
+        Orbit& o = orbit_[l];
         const StepState start = state(l);
         StepToLimit(remaining_[l], [&] { Step(o); }, [&] { return SameBits(state(l), start); });
         remaining_[l] = 0;
@@ -135,7 +190,7 @@ private:
     }
 
     const RunContext& rc_;
-    OrbitState orbit_[kLanes];
+    Orbit orbit_[kLanes];
     RepeatWatch<StepState> watch_[kLanes];
     int untilCheck_ = kRepeatCheckSteps;
     const AttractingDisc<kFormula> disc_;
