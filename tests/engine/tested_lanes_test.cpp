@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "column.hpp"
+#include "custom_compiler.hpp"
 #include "lane_column.hpp"
 #include "pixel.hpp"
 #include "stalk_table.hpp"
@@ -40,7 +44,19 @@ struct View {
     // formula those of the opposite column).
     bool centred = false;
     long double coefB = 0.0L;  // b of az^2+b/z^2+c*k (a and k are 1)
+    const char* custom = nullptr;  // the custom formula's text
 };
+
+// The program of a custom formula's text, kept for the runs that point to it.
+const std::array<uint8_t, kCustomCodeCapacity>& Program(const std::string& text, int& length) {
+    static std::map<std::string, std::pair<std::array<uint8_t, kCustomCodeCapacity>, uint8_t>> programs;
+    auto& [code, codeLength] = programs[text];
+    if (codeLength == 0) {
+        EXPECT_TRUE(CompileFormula("(" + text + ")", code, codeLength).ok()) << text;
+    }
+    length = codeLength;
+    return code;
+}
 
 // The run of a Julia set whose bounded orbits circle the origin, 24 x 18.
 RunContext MakeRun(const View& v, uint8_t stalk, uint8_t bailout, int32_t minit) {
@@ -63,6 +79,10 @@ RunContext MakeRun(const View& v, uint8_t stalk, uint8_t bailout, int32_t minit)
     rc.p1 = v.p1;
     rc.p2 = v.p2;
     rc.p3 = 0.5L;
+    if (v.custom) {
+        rc.CustomCode = Program(v.custom, rc.CustomCodeLength).data();
+        rc.u = Complex{-1.0L, 0.25L};
+    }
     SetTrapThresholds(rc);
     if (v.onTheEdges) {
         rc.xce = 0.0L;
@@ -127,6 +147,13 @@ const View kViews[] = {
     {"Mandelbrot 1/z^2+c settling", kFormulaRecipZ2, 6.0L, 20.0L, 1.0L, 0.5L, false, true},
     {"Mandelbrot 1/z^3+c settling", kFormulaRecipZ3, 6.0L, 20.0L, 1.0L, 0.5L, false, true},
     {"Mandelbrot pokorny settling", kFormulaPokorny, 2.4L, 4.0L, 1.0L, 0.5L, false, true},
+    // z*z+k programs, made by z^2+c's lanes with k for c (u is -1 + i/4).
+    {"custom z*z+c*u caught", kFormulaCustom, 3.2L, 4.0L, 1.0L, 0.5L, false, false, false, false, 0.0L, "z*z+c*u"},
+    {"custom z*z+c overflowing", kFormulaCustom, 1e2470L, 1e150L, 1.0L, 0.5L, true, false, false, false, 0.0L, "z*z+c"},
+    {"Mandelbrot custom z*z+c*u caught", kFormulaCustom, 3.2L, 4.0L, 1.0L, 0.5L, false, true, false, false, 0.0L,
+     "z*z+c*u"},
+    // Not of that form: the compiled program's loop.
+    {"custom z*z-c caught", kFormulaCustom, 3.2L, 4.0L, 1.0L, 0.5L, false, false, false, false, 0.0L, "z*z-c"},
 };
 
 // A custom program that leaves no value faults at its first step, inside

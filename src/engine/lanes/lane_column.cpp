@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "colour_rules.hpp"
@@ -540,10 +543,65 @@ constexpr int64_t kLongTrapOrbit = 10, kLongRuleOrbit = 20;
 thread_local int tTrapKernelRest = 0;
 constexpr int kTrapKernelRest = 64;
 
+// Whether the x87 trap kernel left its runs too often to pay (false for
+// the other steppers).
+template <class Stepper>
+bool StopsOften(const Stepper& stepper) {
+    if constexpr (requires { stepper.stopsOften(); }) return stepper.stopsOften();
+    else return false;
+}
+
 void NoteTrapOrbits(const ColumnOutcome& out, const ShortTaken& taken, int64_t longOrbit) {
     int64_t steps = -taken.steps;
     for (const PlottedPixel& p : out.pixels) steps += p.steps;
     tLongTrapOrbits = steps > longOrbit * (static_cast<int64_t>(out.pixels.size()) - taken.pixels);
+}
+
+// z^2+k's column under a stalk type: the x87 kernels where they apply and
+// the orbits are long, else the C++ lanes. k is c for the built-in formula,
+// or what a custom z*z+k program makes of it (no stalk test or rule reads c).
+template <int kBailout, class Constant>
+void RunSquareTrapColumn(const ColumnPlan& plan, int col, RowSpan rows, ColumnOutcome& out, bool x87,
+                         TrapKernel trapKernel, const lanes::TrapConstants& constants, const Constant& constant) {
+    const RunContext& rc = plan.rc;
+    // A stepper of z^2+c made with args, its orbits loading k for c.
+    const auto run = [&]<class Stepper>(auto&&... args) {
+        if constexpr (std::is_same_v<Constant, lanes::OwnConstant>) {
+            Stepper stepper(args...);
+            return std::make_pair(RunLanes(plan, col, rows, out, stepper), StopsOften(stepper));
+        } else {
+            lanes::ConstantLoader<Stepper, Constant> stepper(constant, args...);
+            return std::make_pair(RunLanes(plan, col, rows, out, stepper), StopsOften(stepper));
+        }
+    };
+    lanes::WithWholeOrbitStalk(rc.StalkType, [&]<int S>() {
+        constexpr bool kHasKernel = lanes::kHasX87TrapFilter<S> || lanes::kHasX87RuleStepper<S>;
+        bool kernel = x87 && (trapKernel == TrapKernel::Always || (trapKernel == TrapKernel::Auto && tLongTrapOrbits));
+        ShortTaken taken;
+        if constexpr (lanes::kHasX87TrapFilter<S>) {
+            if (kernel && trapKernel == TrapKernel::Auto && tTrapKernelRest > 0) {
+                --tTrapKernelRest;
+                kernel = false;
+            }
+            X87TrapBlock bounds;
+            kernel = kernel && lanes::X87TrapStepper<kBailout, S>::Bounds(constants, bounds);
+            if (kernel) {
+                bool often = false;
+                std::tie(taken, often) =
+                    run.template operator()<lanes::X87TrapStepper<kBailout, S>>(rc, constants, bounds);
+                if (often) tTrapKernelRest = kTrapKernelRest;
+            }
+        } else if constexpr (lanes::kHasX87RuleStepper<S>) {
+            uint64_t threshold = 0;
+            kernel = kernel && X87Threshold(rc.maxmod, threshold);
+            if (kernel) taken = run.template operator()<lanes::X87RuleStepper<kBailout, S>>(rc, threshold).first;
+        } else {
+            kernel = false;
+        }
+        if (!kernel) taken = run.template operator()<lanes::TrapStepper<kFormulaZ2, kBailout, S>>(rc, constants).first;
+        if (kHasKernel && x87 && trapKernel == TrapKernel::Auto)
+            NoteTrapOrbits(out, taken, lanes::kHasX87RuleStepper<S> ? kLongRuleOrbit : kLongTrapOrbit);
+    });
 }
 
 // A built-in formula's column: z^2+c in the x87 kernel where it can test
@@ -557,8 +615,13 @@ void RunBuiltInColumn(const ColumnPlan& plan, int col, RowSpan rows, ColumnOutco
         // pictures) also the x87 kernel for long orbits. The custom formula
         // and runs whose trap constants fault read the type as they go.
         lanes::TrapConstants constants;
+        uint8_t slot = 0;
         if (rc.FunctionKind == kFormulaCustom) {
-            if (plan.programCompiled) {
+            if (plan.programCompiled && IsSquarePlusConstant(plan.program, slot) &&
+                lanes::TrapConstants::Make(rc, rc.StalkType, constants)) {
+                RunSquareTrapColumn<kBailout>(plan, col, rows, out, x87, trapKernel, constants,
+                                              lanes::CustomConstant(rc, plan.program, slot));
+            } else if (plan.programCompiled) {
                 lanes::CustomTestedStepper<kBailout> stepper(rc, plan.program);
                 RunLanes(plan, col, rows, out, stepper);
             } else {
@@ -571,40 +634,7 @@ void RunBuiltInColumn(const ColumnPlan& plan, int col, RowSpan rows, ColumnOutco
                 RunLanes(plan, col, rows, out, stepper);
             });
         } else if (rc.FunctionKind == kFormulaZ2) {
-            lanes::WithWholeOrbitStalk(rc.StalkType, [&]<int S>() {
-                constexpr bool kHasKernel = lanes::kHasX87TrapFilter<S> || lanes::kHasX87RuleStepper<S>;
-                bool kernel =
-                    x87 && (trapKernel == TrapKernel::Always || (trapKernel == TrapKernel::Auto && tLongTrapOrbits));
-                ShortTaken taken;
-                if constexpr (lanes::kHasX87TrapFilter<S>) {
-                    if (kernel && trapKernel == TrapKernel::Auto && tTrapKernelRest > 0) {
-                        --tTrapKernelRest;
-                        kernel = false;
-                    }
-                    X87TrapBlock bounds;
-                    kernel = kernel && lanes::X87TrapStepper<kBailout, S>::Bounds(constants, bounds);
-                    if (kernel) {
-                        lanes::X87TrapStepper<kBailout, S> stepper(rc, constants, bounds);
-                        taken = RunLanes(plan, col, rows, out, stepper);
-                        if (stepper.stopsOften()) tTrapKernelRest = kTrapKernelRest;
-                    }
-                } else if constexpr (lanes::kHasX87RuleStepper<S>) {
-                    uint64_t threshold = 0;
-                    kernel = kernel && X87Threshold(rc.maxmod, threshold);
-                    if (kernel) {
-                        lanes::X87RuleStepper<kBailout, S> stepper(rc, threshold);
-                        taken = RunLanes(plan, col, rows, out, stepper);
-                    }
-                } else {
-                    kernel = false;
-                }
-                if (!kernel) {
-                    lanes::TrapStepper<kFormulaZ2, kBailout, S> stepper(rc, constants);
-                    taken = RunLanes(plan, col, rows, out, stepper);
-                }
-                if (kHasKernel && x87 && trapKernel == TrapKernel::Auto)
-                    NoteTrapOrbits(out, taken, lanes::kHasX87RuleStepper<S> ? kLongRuleOrbit : kLongTrapOrbit);
-            });
+            RunSquareTrapColumn<kBailout>(plan, col, rows, out, x87, trapKernel, constants, lanes::OwnConstant{});
         } else {
             WithFormulaKind(rc.FunctionKind, [&]<int K>() {
                 if constexpr (K != kFormulaCustom && K != kFormulaZ2) {

@@ -222,6 +222,22 @@ private:
     CustomLaneValues<1> lanes_;
 };
 
+// A stepper of z^2+c whose orbits take Constant's k of their c for c: a
+// custom z*z+k program's orbits made by z^2+c's steppers.
+template <class Stepper, class Constant>
+class ConstantLoader : public Stepper {
+public:
+    template <class... Args>
+    explicit ConstantLoader(Constant constant, Args&&... args)
+        : Stepper(std::forward<Args>(args)...), constant_(std::move(constant)) {}
+    bool load(int l, const Complex& z0, const Complex& c, int64_t limit) {
+        return Stepper::load(l, z0, constant_(c), limit);
+    }
+
+private:
+    Constant constant_;
+};
+
 // z^2+k with either escape test in the x87 kernel. A lane holds z_j, the
 // orbit after j steps, whose escape test has not ended it. The kernel runs
 // all lanes until one may have escaped; that lane holds the z in question,
