@@ -326,6 +326,12 @@ const View kCustomCircle{[](HeadlessSession& s) {
                              Custom(s, "z*z+c");
                          },
                          &PlainFor<kFormulaCustom, kStalkCircle>};
+// The same with a program that is not z*z+k: the compiled program's loop.
+const View kCustomCubeCircle{[](HeadlessSession& s) {
+                                 StartUp(s);
+                                 Custom(s, "z*z*z+c");
+                             },
+                             &PlainFor<kFormulaCustom, kStalkCircle>};
 
 // ---------------------------------------------------------------------------
 
@@ -456,6 +462,7 @@ const NamedView kViews[] = {
     {"pokorny_circle", CircleView<kFormulaPokorny>()},
     {"custom", kCustom},
     {"custom_circle", kCustomCircle},
+    {"custom_cube_circle", kCustomCubeCircle},
     {"cross", StalkView<kStalkCross>("0.1")},
     {"circle", StalkView<kStalkCircle>("1.0")},
     {"annulus", StalkView<kStalkAnnulus>("2.0", "0.5")},

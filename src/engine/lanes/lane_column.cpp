@@ -622,8 +622,10 @@ void RunBuiltInColumn(const ColumnPlan& plan, int col, RowSpan rows, ColumnOutco
                 RunSquareTrapColumn<kBailout>(plan, col, rows, out, x87, trapKernel, constants,
                                               lanes::CustomConstant(rc, plan.program, slot));
             } else if (plan.programCompiled) {
-                lanes::CustomTestedStepper<kBailout> stepper(rc, plan.program);
-                RunLanes(plan, col, rows, out, stepper);
+                lanes::WithWholeOrbitStalk(rc.StalkType, [&]<int S>() {
+                    lanes::CustomTrapStepper<kBailout, S> stepper(rc, plan.program);
+                    RunLanes(plan, col, rows, out, stepper);
+                });
             } else {
                 lanes::TestedStepper<kFormulaCustom, kBailout, kStalkDynamic> stepper(rc);
                 RunLanes(plan, col, rows, out, stepper);

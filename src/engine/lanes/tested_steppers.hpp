@@ -160,37 +160,89 @@ public:
         : WholeOrbitStepper<BuiltInStep<kFormula>, kBailout, kStalk>(rc, BuiltInStep<kFormula>{rc}) {}
 };
 
-// The custom formula's step by its compiled program, which makes the
-// interpreter's results bit for bit at a fraction of its cost.
-class CompiledCustomStep {
+// A custom program's orbits under a stalk type, four side by side: the
+// compiled program (which makes the interpreter's results bit for bit at a
+// fraction of its cost) steps all four at once, as in the lanes without
+// stalks, and each lane's orbit state then takes the rest of the one-pixel
+// loop's step: the history, the modulus, the stalk test and the end test.
+// Each lane makes its own orbit's steps, so the orbits and their faults are
+// the one-pixel path's; the colour rules read each lane's state in place.
+template <int kBailout, int kStalk>
+class CustomTrapStepper {
 public:
-    CompiledCustomStep(const RunContext& rc, const CustomProgram& program) : program_(program) {
-        values_.setConstants(rc.u, rc.v, rc.w);
+    static constexpr int kLaneCount = 4;
+    CustomTrapStepper(const RunContext& rc, const CustomProgram& program) : rc_(rc), program_(program) {
+        lanes_.setConstants(rc.u, rc.v, rc.w);
     }
-    // The instructions that do not depend on z, once per orbit.
-    void begin(const OrbitState& o) const {
-        CopyBytes(values_.value[kSlotZ][0], o.z);
-        CopyBytes(values_.value[kSlotC][0], o.c);
-        RunCustomInvariants(program_, values_, 0);
+
+    bool load(int l, const Complex& z0, const Complex& c, int64_t) {
+        // A fresh state field by field, its long doubles as bytes: assigned,
+        // each would be an x87 store, and the whole struct copied a string
+        // move, either costing more than most orbits here. (pokornyZ is no
+        // custom program's.)
+        static const OrbitState kFresh{};
+        OrbitState& o = orbit_[l];
+        CopyBytes(o.z, z0);
+        CopyBytes(o.c, c);
+        o.iteration = kFresh.iteration;
+        CopyBytes(o.modulus, kFresh.modulus);
+        CopyBytes(o.previousModulus, kFresh.previousModulus);
+        CopyBytes(o.lastZ, kFresh.lastZ);
+        CopyBytes(o.secondLastZ, kFresh.secondLastZ);
+        o.trapHit = kFresh.trapHit;
+        CopyBytes(o.trapValue, kFresh.trapValue);
+        o.lastTested = kFresh.lastTested;
+        o.circleCount = kFresh.circleCount;
+        o.imageHit = kFresh.imageHit;
+        o.imageColour = kFresh.imageColour;
+        o.pixelColour = kFresh.pixelColour;
+        CopyBytes(lanes_.value[kSlotZ][l], z0);
+        CopyBytes(lanes_.value[kSlotC][l], c);
+        RunCustomInvariants(program_, lanes_, l);
+        return false;
     }
-    void operator()(OrbitState& o) const {
-        RunCustomProgram(program_, values_);
-        const Complex& z = values_.value[kSlotZ][0];
-        o.z.re = z.re;
-        o.z.im = z.im;
+    void copy(int to, int from) {
+        for (auto& slot : lanes_.value) CopyBytes(slot[to], slot[from]);
+        CopyBytes(orbit_[to], orbit_[from]);
     }
+    unsigned advance() {
+        for (;;) {
+            RunCustomProgram(program_, lanes_);
+            unsigned stopped = 0;
+            for (int l = 0; l < kLaneCount; ++l)
+                if (!goesOn(orbit_[l], lanes_.value[kSlotZ][l])) stopped |= 1u << l;
+            if (stopped) return stopped;
+        }
+    }
+    OrbitState& orbit(int l) { return orbit_[l]; }
 
 private:
-    const CustomProgram& program_;
-    // The values of the one orbit being made, slot by slot.
-    mutable CustomLaneValues<1> values_;
-};
+    // The one-pixel loop's step after the formula made z; whether the
+    // orbit goes on. The counter cannot overflow: the lanes take only runs
+    // whose limits lie below the largest integer.
+    bool goesOn(OrbitState& o, const Complex& z) const {
+        if constexpr (StalkNeedsHistory(kStalk)) {
+            o.previousModulus = o.modulus;
+            o.lastZ = o.z;
+        }
+        // The modulus from the parts as loaded, not read back from the
+        // orbit state just stored.
+        const Complex next{z.re, z.im};
+        o.z.re = next.re;
+        o.z.im = next.im;
+        o.modulus = BailoutModulus<kBailout>(next);
+        if (o.iteration > rc_.minit) {
+            o.lastTested = o.iteration;
+            StalkTestOf<NoCheck, kStalk>(o, rc_);
+        }
+        ++o.iteration;
+        return (!o.trapHit && o.iteration <= rc_.miter && o.modulus <= rc_.maxmod) || o.iteration <= rc_.minit;
+    }
 
-template <int kBailout>
-class CustomTestedStepper : public WholeOrbitStepper<CompiledCustomStep, kBailout, kStalkDynamic> {
-public:
-    CustomTestedStepper(const RunContext& rc, const CustomProgram& program)
-        : WholeOrbitStepper<CompiledCustomStep, kBailout, kStalkDynamic>(rc, CompiledCustomStep(rc, program)) {}
+    const RunContext& rc_;
+    const CustomProgram& program_;
+    CustomLaneValues<kLaneCount> lanes_;
+    OrbitState orbit_[kLaneCount];
 };
 
 // The values of a stalk test that do not depend on the orbit (R*R, R-W,
