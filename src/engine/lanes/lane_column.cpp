@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -543,14 +542,6 @@ constexpr int64_t kLongTrapOrbit = 10, kLongRuleOrbit = 20;
 thread_local int tTrapKernelRest = 0;
 constexpr int kTrapKernelRest = 64;
 
-// Whether the x87 trap kernel left its runs too often to pay (false for
-// the other steppers).
-template <class Stepper>
-bool StopsOften(const Stepper& stepper) {
-    if constexpr (requires { stepper.stopsOften(); }) return stepper.stopsOften();
-    else return false;
-}
-
 void NoteTrapOrbits(const ColumnOutcome& out, const ShortTaken& taken, int64_t longOrbit) {
     int64_t steps = -taken.steps;
     for (const PlottedPixel& p : out.pixels) steps += p.steps;
@@ -564,20 +555,24 @@ template <int kBailout, class Constant>
 void RunSquareTrapColumn(const ColumnPlan& plan, int col, RowSpan rows, ColumnOutcome& out, bool x87,
                          TrapKernel trapKernel, const lanes::TrapConstants& constants, const Constant& constant) {
     const RunContext& rc = plan.rc;
-    // A stepper of z^2+c made with args, its orbits loading k for c.
-    const auto run = [&]<class Stepper>(auto&&... args) {
+    ShortTaken taken;
+    // Runs the column through a stepper of z^2+c made from args, its orbits
+    // loading k for c, and then hands the stepper to after.
+    const auto run = [&]<class Stepper>(auto after, auto&&... args) {
         if constexpr (std::is_same_v<Constant, lanes::OwnConstant>) {
             Stepper stepper(args...);
-            return std::make_pair(RunLanes(plan, col, rows, out, stepper), StopsOften(stepper));
+            taken = RunLanes(plan, col, rows, out, stepper);
+            after(stepper);
         } else {
             lanes::ConstantLoader<Stepper, Constant> stepper(constant, args...);
-            return std::make_pair(RunLanes(plan, col, rows, out, stepper), StopsOften(stepper));
+            taken = RunLanes(plan, col, rows, out, stepper);
+            after(stepper);
         }
     };
+    const auto nothing = [](const auto&) {};
     lanes::WithWholeOrbitStalk(rc.StalkType, [&]<int S>() {
         constexpr bool kHasKernel = lanes::kHasX87TrapFilter<S> || lanes::kHasX87RuleStepper<S>;
         bool kernel = x87 && (trapKernel == TrapKernel::Always || (trapKernel == TrapKernel::Auto && tLongTrapOrbits));
-        ShortTaken taken;
         if constexpr (lanes::kHasX87TrapFilter<S>) {
             if (kernel && trapKernel == TrapKernel::Auto && tTrapKernelRest > 0) {
                 --tTrapKernelRest;
@@ -586,19 +581,19 @@ void RunSquareTrapColumn(const ColumnPlan& plan, int col, RowSpan rows, ColumnOu
             X87TrapBlock bounds;
             kernel = kernel && lanes::X87TrapStepper<kBailout, S>::Bounds(constants, bounds);
             if (kernel) {
-                bool often = false;
-                std::tie(taken, often) =
-                    run.template operator()<lanes::X87TrapStepper<kBailout, S>>(rc, constants, bounds);
-                if (often) tTrapKernelRest = kTrapKernelRest;
+                const auto rest = [](const auto& stepper) {
+                    if (stepper.stopsOften()) tTrapKernelRest = kTrapKernelRest;
+                };
+                run.template operator()<lanes::X87TrapStepper<kBailout, S>>(rest, rc, constants, bounds);
             }
         } else if constexpr (lanes::kHasX87RuleStepper<S>) {
             uint64_t threshold = 0;
             kernel = kernel && X87Threshold(rc.maxmod, threshold);
-            if (kernel) taken = run.template operator()<lanes::X87RuleStepper<kBailout, S>>(rc, threshold).first;
+            if (kernel) run.template operator()<lanes::X87RuleStepper<kBailout, S>>(nothing, rc, threshold);
         } else {
             kernel = false;
         }
-        if (!kernel) taken = run.template operator()<lanes::TrapStepper<kFormulaZ2, kBailout, S>>(rc, constants).first;
+        if (!kernel) run.template operator()<lanes::TrapStepper<kFormulaZ2, kBailout, S>>(nothing, rc, constants);
         if (kHasKernel && x87 && trapKernel == TrapKernel::Auto)
             NoteTrapOrbits(out, taken, lanes::kHasX87RuleStepper<S> ? kLongRuleOrbit : kLongTrapOrbit);
     });
@@ -612,8 +607,10 @@ void RunBuiltInColumn(const ColumnPlan& plan, int col, RowSpan rows, ColumnOutco
     if (NeedsWholeOrbitLoop(rc)) {
         // Every built-in formula gets a loop for each stalk type with its
         // lanes cut to what the type reads, z^2+c (the formula of most stalk
-        // pictures) also the x87 kernel for long orbits. The custom formula
-        // and runs whose trap constants fault read the type as they go.
+        // pictures) also the x87 kernel for long orbits, and so does a
+        // custom z*z+k program. Other custom programs step four orbits at
+        // once through their compiled program. Runs whose trap constants
+        // fault, and programs that do not compile, read the type as they go.
         lanes::TrapConstants constants;
         uint8_t slot = 0;
         if (rc.FunctionKind == kFormulaCustom) {

@@ -72,6 +72,26 @@ private:
     OrbitState out_[kLaneCount];
 };
 
+// One pass of the one-pixel orbit loop on o, the formula's step made by
+// step(o): the history, the step, the modulus, the stalk test past the
+// minimum steps; whether the orbit goes on. The counter cannot overflow: the
+// lanes take only runs whose limits lie below the largest integer.
+template <int kBailout, int S, bool kHistory, class Step>
+[[gnu::always_inline]] inline bool OrbitLoopStep(OrbitState& o, const RunContext& rc, const Step& step) {
+    if constexpr (kHistory) {
+        o.previousModulus = o.modulus;
+        o.lastZ = o.z;
+    }
+    step(o);
+    o.modulus = BailoutModulus<kBailout>(o.z);
+    if (o.iteration > rc.minit) {
+        o.lastTested = o.iteration;
+        StalkTestOf<NoCheck, S>(o, rc);
+    }
+    ++o.iteration;
+    return (!o.trapHit && o.iteration <= rc.miter && o.modulus <= rc.maxmod) || o.iteration <= rc.minit;
+}
+
 // Any formula, with what the plain steppers leave out; Step makes a step
 // (and Step::begin what an orbit needs once). Each orbit makes exactly the
 // steps of the one-pixel orbit loop and leaves its whole orbit state, which
@@ -116,8 +136,7 @@ public:
 
 private:
 
-    // The whole one-pixel loop. The counter cannot overflow: the lanes take
-    // only runs whose limits lie below the largest integer.
+    // The whole one-pixel loop.
     // Runs on the lane's own state: a copy of a local state at the end would
     // read what the loop's x87 stores have only just written, and wait.
     template <bool kHistory, int S>
@@ -125,19 +144,8 @@ private:
         o = OrbitState::Reset(start.z.re, start.z.im);
         CopyBytes(o.c, start.c);
         step_.begin(o);
-        do {
-            if constexpr (kHistory) {
-                o.previousModulus = o.modulus;
-                o.lastZ = o.z;
-            }
-            step_(o);
-            o.modulus = BailoutModulus<kBailout>(o.z);
-            if (o.iteration > rc_.minit) {
-                o.lastTested = o.iteration;
-                StalkTestOf<NoCheck, S>(o, rc_);
-            }
-            ++o.iteration;
-        } while ((!o.trapHit && o.iteration <= rc_.miter && o.modulus <= rc_.maxmod) || o.iteration <= rc_.minit);
+        while (OrbitLoopStep<kBailout, S, kHistory>(o, rc_, step_)) {
+        }
     }
 
     const RunContext& rc_;
@@ -209,36 +217,21 @@ public:
         for (;;) {
             RunCustomProgram(program_, lanes_);
             unsigned stopped = 0;
-            for (int l = 0; l < kLaneCount; ++l)
-                if (!goesOn(orbit_[l], lanes_.value[kSlotZ][l])) stopped |= 1u << l;
+            for (int l = 0; l < kLaneCount; ++l) {
+                const Complex& z = lanes_.value[kSlotZ][l];
+                const auto step = [&](OrbitState& o) {
+                    o.z.re = z.re;
+                    o.z.im = z.im;
+                };
+                if (!OrbitLoopStep<kBailout, kStalk, StalkNeedsHistory(kStalk)>(orbit_[l], rc_, step))
+                    stopped |= 1u << l;
+            }
             if (stopped) return stopped;
         }
     }
     OrbitState& orbit(int l) { return orbit_[l]; }
 
 private:
-    // The one-pixel loop's step after the formula made z; whether the
-    // orbit goes on. The counter cannot overflow: the lanes take only runs
-    // whose limits lie below the largest integer.
-    bool goesOn(OrbitState& o, const Complex& z) const {
-        if constexpr (StalkNeedsHistory(kStalk)) {
-            o.previousModulus = o.modulus;
-            o.lastZ = o.z;
-        }
-        // The modulus from the parts as loaded, not read back from the
-        // orbit state just stored.
-        const Complex next{z.re, z.im};
-        o.z.re = next.re;
-        o.z.im = next.im;
-        o.modulus = BailoutModulus<kBailout>(next);
-        if (o.iteration > rc_.minit) {
-            o.lastTested = o.iteration;
-            StalkTestOf<NoCheck, kStalk>(o, rc_);
-        }
-        ++o.iteration;
-        return (!o.trapHit && o.iteration <= rc_.miter && o.modulus <= rc_.maxmod) || o.iteration <= rc_.minit;
-    }
-
     const RunContext& rc_;
     const CustomProgram& program_;
     CustomLaneValues<kLaneCount> lanes_;
