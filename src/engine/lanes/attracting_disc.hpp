@@ -367,8 +367,16 @@ private:
         if (!(det2 > 0x1p-200)) return false;
         const C inv{det.re / det2, -det.im / det2};
         const C Q[2][2] = {{inv * l, inv * m}, {inv * gp, inv * gp}};
-        const auto rowSum = [](const C (&M)[2][2], int i) { return M[i][0].size() + M[i][1].size(); };
-        const double pSize = std::max(rowSum(P, 0), rowSum(P, 1)), qSize = std::max(rowSum(Q, 0), rowSum(Q, 1));
+        // The parts' sizes once: each is a square root, and the bounds below
+        // read them many times.
+        double Ps[2][2], Qs[2][2];
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                Ps[i][j] = P[i][j].size();
+                Qs[i][j] = Q[i][j].size();
+            }
+        const auto rowSum = [](const double (&M)[2][2], int i) { return M[i][0] + M[i][1]; };
+        const double pSize = std::max(rowSum(Ps, 0), rowSum(Ps, 1)), qSize = std::max(rowSum(Qs, 0), rowSum(Qs, 1));
         // The condition of P: with eigenvalues too close the bounds give
         // nothing. Rounding of Q and of the products below lies far within
         // a part in 2^44 of these sizes times it.
@@ -383,14 +391,14 @@ private:
         for (int i = 0; i < 2; ++i)
             for (int j = 0; j < 2; ++j) PJQ[i][j] = PJ[i][0] * Q[0][j] + PJ[i][1] * Q[1][j];
         const double jSize = std::max(aSize + 0.5, gpSize);
-        const double l0 = (std::max(rowSum(PJQ, 0), rowSum(PJQ, 1)) + kappa * jSize * 0x1p-44) * kUp;
+        const auto pjqRow = [&](int i) { return PJQ[i][0].size() + PJQ[i][1].size(); };
+        const double l0 = (std::max(pjqRow(0), pjqRow(1)) + kappa * jSize * 0x1p-44) * kUp;
         if (!(l0 < kSteepest)) return false;
         // Sizes of (dz, dp) from |X|: at most zOf |X| and pOf |X|.
-        const double zOf = rowSum(Q, 0) * (1.0 + slack), pOf = rowSum(Q, 1) * (1.0 + slack);
+        const double zOf = rowSum(Qs, 0) * (1.0 + slack), pOf = rowSum(Qs, 1) * (1.0 + slack);
         // |X| of a difference (dz, dp) given the bounds of its parts.
         const auto measure = [&](double dz, double dp) {
-            return std::max(P[0][0].size() * dz + P[0][1].size() * dp, P[1][0].size() * dz + P[1][1].size() * dp) *
-                   kUp;
+            return std::max(Ps[0][0] * dz + Ps[0][1] * dp, Ps[1][0] * dz + Ps[1][1] * dp) * kUp;
         };
         // F(w, v) in doubles, each part within its bound of the true one
         // at the 80-bit c.
@@ -414,9 +422,9 @@ private:
         // them.
         const double dJ11 = (2.0 * (H * 2.0 * dz + gpSize * G * dz + eh * G) + aSize * 0x1p-48) * kUp;
         const double dJ21 = (2.0 * dz + gpSize * 0x1p-50) * kUp;
-        const double spread = std::max(P[0][0].size() * dJ11 + P[0][1].size() * dJ21,
-                                       P[1][0].size() * dJ11 + P[1][1].size() * dJ21) *
-                              rowSum(Q, 0) * (1.0 + slack) * kUp;
+        const double spread =
+            std::max(Ps[0][0] * dJ11 + Ps[0][1] * dJ21, Ps[1][0] * dJ11 + Ps[1][1] * dJ21) * rowSum(Qs, 0) *
+            (1.0 + slack) * kUp;
         const double lr = (l0 + spread) * kUp;
         // The 80-bit step anywhere in the set lies within these of F.
         const double A = a0 + dz;

@@ -145,7 +145,7 @@ private:
         for (int i = 0; i < rounds; ++i) {
             Step(o);
             const long double m = BailoutModulus<kBailout>(o.z);
-            if (--remaining == 0 || !(m <= maxmod)) {
+            if (Ends(remaining, m, maxmod)) {
                 modulus_[l] = m;
                 stops = true;
                 break;
@@ -158,10 +158,14 @@ private:
         remaining_[l] = remaining;
         return stops;
     }
+    // The end test after a step of modulus m, counting the step.
+    static bool Ends(int64_t& remaining, long double m, long double maxmod) {
+        return --remaining == 0 || !(m <= maxmod);
+    }
     // The end test after a step.
     bool stopsAfterStep(int l, long double maxmod) {
         const long double m = BailoutModulus<kBailout>(orbit_[l].z);
-        if (--remaining_[l] == 0 || !(m <= maxmod)) {
+        if (Ends(remaining_[l], m, maxmod)) {
             modulus_[l] = m;
             return true;
         }
