@@ -15,20 +15,25 @@
 //
 // VELMORA_BENCH_WIDTH sets another width (a small one for callgrind);
 // VELMORA_BENCH_OFF_GRID moves every view off its pixel grid (OffGrid).
+// VELMORA_BENCH_SWEEP runs, instead of the benchmarks, every menu formula
+// under every stalk type on two views (see Sweep).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversions.hpp"
 #include "custom_formula.hpp"
+#include "formula_table.hpp"
 #include "formulas.hpp"
 #include "palette.hpp"
 #include "pixel.hpp"
@@ -519,10 +524,110 @@ int RenderOnce(const char* name) {
     return EXIT_FAILURE;
 }
 
+// VELMORA_BENCH_SWEEP=<part of a name, or nothing>: every menu formula
+// under every stalk type (those whose names hold the part), on the
+// Mandelbrot menu's view and on the start-up view's Julia set, each once
+// through the driver on one thread and once through its plain loop, three
+// times over; prints the best of each and their ratio, the worst last. The
+// table of views above is what the runs compare over time; the sweep is for
+// finding a kind of picture that the table misses. A view with an orbit that
+// faults is listed as such (the plain loop cannot make it).
+struct SweepStalk {
+    uint8_t stalk;
+    const char* p1;
+    const char* p2;
+};
+constexpr SweepStalk kSweepStalks[] = {{kStalkNone, "1.0", "0.5"},      {kStalkCross, "0.1", "0.5"},
+                                       {kStalkCircle, "1.0", "0.5"},    {kStalkAnnulus, "2.0", "0.5"},
+                                       {kStalkConverge, "0.5", "0.5"},  {kStalkSlope1, "0.5", "0.5"},
+                                       {kStalkSlope2, "0.5", "0.5"},    {kStalkModulusDiff, "1.0", "0.5"},
+                                       {kStalkSquareBand, "2.0", "0.5"}, {kStalkImage, "2.0", "0.5"},
+                                       {kStalkMedian, "1.0", "0.5"},    {kStalkHypercross, "0.1", "0.5"}};
+constexpr int kSweepFormulas[] = {kFormulaCoefficients, kFormulaZPowZ, kFormulaCSin,    kFormulaZ2,
+                                  kFormulaZ3,           kFormulaZ7,    kFormulaRecipF,  kFormulaRecipZ2,
+                                  kFormulaRecipZC2,     kFormulaRecipZ3, kFormulaRecipZ3C, kFormulaCCos,
+                                  kFormulaCExp,         kFormulaSinh,  kFormulaCTanh,   kFormulaPokorny};
+
+template <size_t F, size_t S>
+PlainFunction SweepPlain(uint8_t) {
+    return &PlainPicture<kSweepFormulas[F], kBailoutModulus, kSweepStalks[S].stalk>;
+}
+
+template <size_t... I>
+constexpr std::array<PlainFunction (*)(uint8_t), sizeof...(I)> SweepPlains(std::index_sequence<I...>) {
+    constexpr size_t kStalks = std::size(kSweepStalks);
+    return {&SweepPlain<I / kStalks, I % kStalks>...};
+}
+
+int Sweep(const std::string& filter) {
+    DefaultTrapImage();
+    constexpr size_t kStalks = std::size(kSweepStalks);
+    constexpr auto plains = SweepPlains(std::make_index_sequence<std::size(kSweepFormulas) * kStalks>());
+    struct Row {
+        std::string name;
+        double plain, driver;
+    };
+    std::vector<Row> rows;
+    for (size_t i = 0; i < plains.size(); ++i) {
+        const int formula = kSweepFormulas[i / kStalks];
+        const SweepStalk st = kSweepStalks[i % kStalks];
+        for (const bool julia : {false, true}) {
+            const View view{[=](HeadlessSession& s) {
+                                if (julia)
+                                    StartUp(s);
+                                else
+                                    MandelbrotMenu(s);
+                                s.actions.FunctionItem(formula);
+                                s.actions.StalkItem(st.stalk);
+                                Text(s, TextField::p1, st.p1);
+                                Text(s, TextField::p2, st.p2);
+                                // Off the origin, where z^z's logarithm faults.
+                                Text(s, TextField::xce, "0.0008");
+                            },
+                            plains[i]};
+            const std::string name = std::string(julia ? "julia/" : "mandelbrot/") + FindFormula(formula)->item +
+                                     "/stalk" + std::to_string(st.stalk);
+            if (name.find(filter) == std::string::npos) continue;
+            const Rendered r(view, 1);
+            if (std::getenv("VELMORA_BENCH_DRIVER_ONLY")) {
+                for (int round = 0; round < 5; ++round) const Rendered again(view, 1);
+                continue;
+            }
+            std::vector<uint8_t> bytes;
+            const PlainFunction plain = view.plain(kBailoutModulus);
+            plain(r.session.driver.runContext(), bytes);
+            if (!r.ok || bytes != r.session.state.buffer.bytes) {
+                std::printf("%-40s faults or does not complete\n", name.c_str());
+                continue;
+            }
+            double bestPlain = 1e30, bestDriver = 1e30;
+            for (int round = 0; round < 3; ++round) {
+                bestPlain = std::min(bestPlain, Seconds([&] { plain(r.session.driver.runContext(), bytes); }));
+                HeadlessSession session;
+                view.set(session);
+                OffGrid(session);
+                session.driver.setThreads(1);
+                bestDriver = std::min(bestDriver, Seconds([&] { session.driver.Runclick(); }));
+            }
+            std::printf("%-40s %9.2f ms %9.2f ms %6.3f\n", name.c_str(), bestPlain * 1e3, bestDriver * 1e3,
+                        bestDriver / bestPlain);
+            std::fflush(stdout);
+            rows.push_back({name, bestPlain, bestDriver});
+        }
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const Row& a, const Row& b) { return a.driver / a.plain < b.driver / b.plain; });
+    std::printf("\nslowest against the plain loop:\n");
+    for (size_t i = rows.size() > 20 ? rows.size() - 20 : 0; i < rows.size(); ++i)
+        std::printf("%-40s %6.3f\n", rows[i].name.c_str(), rows[i].driver / rows[i].plain);
+    return EXIT_SUCCESS;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (const char* once = std::getenv("VELMORA_BENCH_ONCE")) return RenderOnce(once);
+    if (const char* sweep = std::getenv("VELMORA_BENCH_SWEEP")) return Sweep(sweep);
     // Wall time: with two threads the work is on other threads than this one.
     for (const NamedView& v : kViews) {
         const std::string name = v.name;
