@@ -431,7 +431,7 @@ public:
         halfOverRoot_ = 0.5 / root_ * kSafe;
         width_ = w;
         widthError_ = std::fabs(w) * kRound + 0x1p-1000;
-        tolerance_ = t;
+        bandsOverTolerance_ = 29.0 / t;
         toleranceLow_ = t * (1.0 - kRound);
         toleranceHigh_ = t * (1.0 + kRound);
         on_ = true;
@@ -445,13 +445,12 @@ public:
     bool operator()(const ShortOrbitEscape::Ending& end, int32_t n, int32_t miter, ColourValue& colour) const {
         if (n > miter) return true;
         // The roots of the moduli and the growth of the last step. The root
-        // of the modulus before lies within sqrt(R), and within R over its
-        // own size, of the 80-bit one (R its radius; the tiny term keeps the
-        // divisor from 0).
+        // of the modulus before lies within sqrt(R) of the 80-bit one (R its
+        // radius): looser than R over its size, but with no division on the
+        // way to the colour, and still far within what the bands need.
         const double r = std::sqrt(end.value), p = std::sqrt(end.previousValue);
         const double rError = end.radius * halfOverRoot_ + r * kRound;
-        const double pRadius = end.previousRadius + 0x1p-1000;
-        const double pError = pRadius / std::max(p, std::sqrt(pRadius)) + p * kRound;
+        const double pError = std::sqrt(end.previousRadius) + p * kRound;
         const double growth = r - p, growthError = (rError + pError + (r + p) * kRound) * kSafe;
         const double growthLow = growth - growthError;
         // The rest is worked out whatever the tests below find, without a
@@ -470,8 +469,10 @@ public:
         // 29 A / T, the band's position, and the entry it rounds to where
         // no half lies within its bound (q is not negative: the conversion
         // truncates it; held below 64 so that it converts without a fault).
-        const double q = 29.0 * a / tolerance_;
-        const double qError = (29.0 * (aError + a * kRound) / tolerance_ + q * kRound) * kSafe + 0x1p-44;
+        // Taken as A times 29 / T, whose two roundings lie within q's own
+        // term of its bound.
+        const double q = a * bandsOverTolerance_;
+        const double qError = ((aError + a * kRound) * bandsOverTolerance_ + q * kRound) * kSafe + 0x1p-44;
         const int32_t entry = static_cast<int32_t>(std::min(q, 64.0) + 0.5);
         const bool inBand = (q - qError > entry - 0.5) & (q + qError < entry + 0.5);
         const bool caught = n >= miter;
@@ -484,7 +485,7 @@ private:
 
     bool on_ = false;
     double root_ = 0.0, rootError_ = 0.0, halfOverRoot_ = 0.0, width_ = 0.0, widthError_ = 0.0;
-    double tolerance_ = 0.0, toleranceLow_ = 0.0, toleranceHigh_ = 0.0;
+    double bandsOverTolerance_ = 0.0, toleranceLow_ = 0.0, toleranceHigh_ = 0.0;
 };
 
 // The slope rules after an orbit that ShortOrbitEscape has seen certainly
