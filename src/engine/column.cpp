@@ -127,7 +127,7 @@ ColumnPlan::ColumnPlan(const RunContext& context)
 }
 
 void ColumnPlan::planShortOrbits() {
-    if (!lanes::ShortOrbitEscape::Follows(rc.FunctionKind) || rowYFaulted || rc.inversion || rc.minit > 1)
+    if (!lanes::ShortOrbitEscape::Follows(rc.FunctionKind, rc.ffunc) || rowYFaulted || rc.inversion || rc.minit > 1)
         return;
     // The rules after the orbit are worked out from the escape's last steps
     // where their bounds decide them.

@@ -143,6 +143,8 @@ TEST(ShortOrbitEscape, EveryOrbitTakenEscapesAtTheStepTold) {
     // z^z's 80-bit library functions make its truth slow: each escape test
     // and the bound once.
     for (const bool mandelbrot : {false, true}) cases.push_back(Case{kFormulaZPowZ, mandelbrot, mandelbrot, !mandelbrot});
+    for (const int f : {kFormulaRecipZ2, kFormulaRecipZC2, kFormulaRecipZ3, kFormulaRecipZ3C, kFormulaRecipF})
+        for (const bool mandelbrot : {false, true}) cases.push_back(Case{f, mandelbrot, mandelbrot, !mandelbrot});
     for (const auto& [stalk, minit] : {std::pair{kStalkCross, 0}, {kStalkHypercross, 1}, {kStalkMedian, 0},
                                        {kStalkMedian, 1}, {kStalkConverge, 0}})
         for (const int formula : {kFormulaZ2, kFormulaPokorny})

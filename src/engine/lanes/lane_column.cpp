@@ -304,9 +304,11 @@ private:
     }
 
     // The step at which an orbit certainly escapes (short_orbit.hpp), or 0.
-    // Where orbits are long, it follows many steps for nothing, and their
-    // neighbours are mostly long too: after each such orbit the next
-    // orbits, up to 15 as more follow, are not tried.
+    // Where orbits are long, or a stalk catches them within a few steps, it
+    // follows steps for nothing, and their neighbours mostly go the same
+    // way: each time the steps followed for nothing since the last escape
+    // told pass kShortMiss, the next orbits, up to 63 as more such follow,
+    // are not tried.
     int shortOrbit(double x, double y, lanes::ShortOrbitEscape::Ending* end) {
         if (shortSkip_ > 0) {
             --shortSkip_;
@@ -315,10 +317,13 @@ private:
         const int steps = plan_.shortOrbit(x, y, end);
         if (steps > 0) {
             shortMisses_ = 0;
+            shortWasted_ = 0;
             return steps;
         }
-        if (steps < -kShortMiss) {
-            shortMisses_ = std::min(shortMisses_ + 1, 4);
+        shortWasted_ -= steps;
+        if (shortWasted_ > kShortMiss) {
+            shortWasted_ = 0;
+            shortMisses_ = std::min(shortMisses_ + 1, 6);
             shortSkip_ = (1 << shortMisses_) - 1;
         }
         return 0;
@@ -488,7 +493,7 @@ private:
     const bool shortRule_ = plan_.shortRule.on();
     lanes::BoundedPart xBounded_;
     static constexpr int kShortMiss = 4;  // steps followed for nothing that count as long
-    int shortSkip_ = 0, shortMisses_ = 0;
+    int shortSkip_ = 0, shortMisses_ = 0, shortWasted_ = 0;
     Slot slot_[kLanes];
     int owner_[kLanes] = {};  // the pixel each lane computes this round
     // Whether finished pixels' flags wait for a list (finishUnchecked): not

@@ -1,6 +1,8 @@
 #pragma once
-// Orbits of the polynomial formulas (z^n+c, Pokorny's), of az^2+b/z^2+c and
-// of z^z+z^4-z+c that certainly escape within a few steps, followed in doubles with a bound
+// Orbits of the polynomial formulas (z^n+c, Pokorny's), of the reciprocal
+// ones (1/z^2+c, 1/z^3+c, 1/(z+c)^2, 1/(z^3+c), 1/(z*z+c)), of az^2+b/z^2+c
+// and of z^z+z^4-z+c that certainly escape within a few steps, followed in
+// doubles with a bound
 // on how far they can lie from the 80-bit orbit. Where every escape test of
 // the way is decided beyond that bound, the 80-bit orbit ends at the same
 // step, and its colour needs none of its steps. On a view of short orbits
@@ -24,10 +26,12 @@ public:
     // wide, and an orbit that has not escaped is left to the lanes.
     static constexpr int kMostSteps = 16;
 
-    // Whether the orbits of a formula can be followed.
-    static bool Follows(uint8_t formula) {
+    // Whether the orbits of a formula (with its f, for 1/f(z*z+c)) can be
+    // followed.
+    static bool Follows(uint8_t formula, uint8_t ffunc) {
         return FirstStepPower(formula) > 0 || formula == kFormulaPokorny || formula == kFormulaCoefficients ||
-               formula == kFormulaZPowZ;
+               formula == kFormulaZPowZ || IsReciprocal(formula) ||
+               (formula == kFormulaRecipF && ffunc != kFfuncSin && ffunc != kFfuncCos);
     }
     // The stalk types whose test an orbit is followed clear of, step by
     // step: at every tested step it certainly does not catch.
@@ -47,7 +51,7 @@ public:
     // or in the test.
     ShortOrbitEscape(const RunContext& rc, int most, const long double* caughtBelow) {
         double m, caught = 0.0;
-        if (!Follows(rc.FunctionKind) || most < 1 || !ToDoubleBelow(rc.maxmod, kFirstStepLog2Bound, m) || !(m > 0.0))
+        if (!Follows(rc.FunctionKind, rc.ffunc) || most < 1 || !ToDoubleBelow(rc.maxmod, kFirstStepLog2Bound, m) || !(m > 0.0))
             return;
         if (!rc.mandelbrot && !c_.set(Complex{rc.cx, rc.cy})) return;
         if (caughtBelow && !InBound(*caughtBelow, caught)) return;
@@ -147,6 +151,11 @@ private:
         case kFormulaPokorny: return &ShortOrbitEscape::escapeStep<kFormulaPokorny, S, kEnd>;
         case kFormulaCoefficients: return &ShortOrbitEscape::escapeStep<kFormulaCoefficients, S, kEnd>;
         case kFormulaZPowZ: return &ShortOrbitEscape::escapeStep<kFormulaZPowZ, S, kEnd>;
+        case kFormulaRecipF: return &ShortOrbitEscape::escapeStep<kFormulaRecipF, S, kEnd>;
+        case kFormulaRecipZ2: return &ShortOrbitEscape::escapeStep<kFormulaRecipZ2, S, kEnd>;
+        case kFormulaRecipZC2: return &ShortOrbitEscape::escapeStep<kFormulaRecipZC2, S, kEnd>;
+        case kFormulaRecipZ3: return &ShortOrbitEscape::escapeStep<kFormulaRecipZ3, S, kEnd>;
+        case kFormulaRecipZ3C: return &ShortOrbitEscape::escapeStep<kFormulaRecipZ3C, S, kEnd>;
         default: return &ShortOrbitEscape::none;
         }
     }
@@ -187,6 +196,8 @@ private:
                 if (!coefficientStep(z, c, cSize)) return -step;
             } else if constexpr (K == kFormulaZPowZ) {
                 if (!ZPowZStep(z, c, cSize)) return -step;
+            } else if constexpr (K == kFormulaRecipF || IsReciprocal(K)) {
+                if (!ReciprocalStep<K>(z, c, cSize)) return -step;
             } else {
                 PowerStep<K == kFormulaZ2 ? 2 : K == kFormulaZ3 ? 3 : 7>(z, c, cSize);
             }
@@ -279,6 +290,62 @@ private:
         }
         z.re += c.re;
         z.im += c.im;
+    }
+
+    static constexpr bool IsReciprocal(uint8_t formula) {
+        return formula == kFormulaRecipZ2 || formula == kFormulaRecipZC2 || formula == kFormulaRecipZ3 ||
+               formula == kFormulaRecipZ3C;
+    }
+
+    // 1/W as the formulas divide, W = (wr, wi) within eW of the 80-bit W'.
+    // False where W may lie so near 0, against its bound, that 1/W is not
+    // bounded well, or near enough for the 80-bit division's zero rule.
+    static bool Reciprocal(double wr, double wi, double eW, Point& r) {
+        const double d = wr * wr + wi * wi;
+        if (!(d > 0x1p-600) || !(eW * eW < d * 0x1p-40)) return false;
+        const double invD = 1.0 / d;
+        r.re = wr * invD;
+        r.im = -wi * invD;
+        // |1/W - 1/W'| = |W - W'| / (|W| |W'|), |W'| at least |W| - eW,
+        // which lies within 2^-20 of |W|; d within 2^-50 of |W|^2. Both
+        // divisions round within 2^-50 of 1/|W|, at most |r.re| + |r.im|.
+        r.e = (eW * invD * (1.0 + 0x1p-18) + kRounding * (std::fabs(r.re) + std::fabs(r.im)) + kTiny) * kUp;
+        return true;
+    }
+
+    // A step of the reciprocal formulas in their order: the divisor W, as
+    // z^2 or z^3 (plus c, or of z + c), then 1/W (plus c).
+    template <uint8_t K>
+    static bool ReciprocalStep(Point& z, const Point& c, double cSize) {
+        if constexpr (K == kFormulaRecipZC2) {
+            const double a = z.size();
+            z.e = (z.e + c.e + kRounding * (a + cSize) + kTiny) * kUp;
+            z.re += c.re;
+            z.im += c.im;
+        }
+        const double a = z.size();
+        constexpr bool kCube = K == kFormulaRecipZ3 || K == kFormulaRecipZ3C;
+        constexpr bool kAddBefore = K == kFormulaRecipZ3C || K == kFormulaRecipF;
+        // |D^N - Z^N| <= N a^(N-1) |D - Z|, and the products' rounding.
+        const double an1 = kCube ? a * a : a;
+        double eW = (kCube ? 3.0 : 2.0) * an1 * z.e + kRounding * an1 * a + kTiny;
+        double wr, wi;
+        Mul(z.re, z.im, z.re, z.im, wr, wi);
+        if constexpr (kCube) Mul(z.re, z.im, wr, wi, wr, wi);
+        if constexpr (kAddBefore) {
+            eW += c.e + kRounding * (an1 * a + cSize);
+            wr += c.re;
+            wi += c.im;
+        }
+        Point r;
+        if (!Reciprocal(wr, wi, eW * kUp, r)) return false;
+        if constexpr (K == kFormulaRecipZ2 || K == kFormulaRecipZ3) {
+            r.e = (r.e + c.e + kRounding * (std::fabs(r.re) + std::fabs(r.im) + cSize) + kTiny) * kUp;
+            r.re += c.re;
+            r.im += c.im;
+        }
+        z = r;
+        return true;
     }
 
     // Pokorny's half-step z^2 - w/2 + c.
