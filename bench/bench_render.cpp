@@ -531,7 +531,9 @@ int RenderOnce(const char* name) {
 // times over; prints the best of each and their ratio, the worst last. The
 // table of views above is what the runs compare over time; the sweep is for
 // finding a kind of picture that the table misses. A view with an orbit that
-// faults is listed as such (the plain loop cannot make it).
+// faults is listed as such (the plain loop cannot make it). For a profile,
+// VELMORA_BENCH_DRIVER_ONLY or VELMORA_BENCH_PLAIN_ONLY makes the views
+// through the one alone, untimed.
 struct SweepStalk {
     uint8_t stalk;
     const char* p1;
@@ -596,6 +598,10 @@ int Sweep(const std::string& filter) {
             std::vector<uint8_t> bytes;
             const PlainFunction plain = view.plain(kBailoutModulus);
             plain(r.session.driver.runContext(), bytes);
+            if (std::getenv("VELMORA_BENCH_PLAIN_ONLY")) {
+                for (int round = 0; round < 5; ++round) plain(r.session.driver.runContext(), bytes);
+                continue;
+            }
             if (!r.ok || bytes != r.session.state.buffer.bytes) {
                 std::printf("%-40s faults or does not complete\n", name.c_str());
                 continue;
