@@ -492,7 +492,7 @@ private:
     bool shortOrbits_ = false;
     const bool shortRule_ = plan_.shortRule.on();
     lanes::BoundedPart xBounded_;
-    static constexpr int kShortMiss = 4;  // steps followed for nothing that count as long
+    static constexpr int kShortMiss = 4;  // steps followed for nothing, added up, before a rest
     int shortSkip_ = 0, shortMisses_ = 0, shortWasted_ = 0;
     Slot slot_[kLanes];
     int owner_[kLanes] = {};  // the pixel each lane computes this round

@@ -2,12 +2,11 @@
 // Orbits of the polynomial formulas (z^n+c, Pokorny's), of the reciprocal
 // ones (1/z^2+c, 1/z^3+c, 1/(z+c)^2, 1/(z^3+c), 1/(z*z+c)), of az^2+b/z^2+c
 // and of z^z+z^4-z+c that certainly escape within a few steps, followed in
-// doubles with a bound
-// on how far they can lie from the 80-bit orbit. Where every escape test of
-// the way is decided beyond that bound, the 80-bit orbit ends at the same
-// step, and its colour needs none of its steps. On a view of short orbits
-// most of the time would otherwise go on loading and unloading lanes for two
-// or three steps each.
+// doubles with a bound on how far they can lie from the 80-bit orbit. Where
+// every escape test of the way is decided beyond that bound, the 80-bit
+// orbit ends at the same step, and its colour needs none of its steps. On a
+// view of short orbits most of the time would otherwise go on loading and
+// unloading lanes for two or three steps each.
 
 #include <algorithm>
 #include <cmath>
@@ -29,9 +28,9 @@ public:
     // Whether the orbits of a formula (with its f, for 1/f(z*z+c)) can be
     // followed.
     static bool Follows(uint8_t formula, uint8_t ffunc) {
+        if (formula == kFormulaRecipF) return ffunc != kFfuncSin && ffunc != kFfuncCos;
         return FirstStepPower(formula) > 0 || formula == kFormulaPokorny || formula == kFormulaCoefficients ||
-               formula == kFormulaZPowZ || IsReciprocal(formula) ||
-               (formula == kFormulaRecipF && ffunc != kFfuncSin && ffunc != kFfuncCos);
+               formula == kFormulaZPowZ || IsReciprocal(formula);
     }
     // The stalk types whose test an orbit is followed clear of, step by
     // step: at every tested step it certainly does not catch.
@@ -51,7 +50,8 @@ public:
     // or in the test.
     ShortOrbitEscape(const RunContext& rc, int most, const long double* caughtBelow) {
         double m, caught = 0.0;
-        if (!Follows(rc.FunctionKind, rc.ffunc) || most < 1 || !ToDoubleBelow(rc.maxmod, kFirstStepLog2Bound, m) || !(m > 0.0))
+        if (!Follows(rc.FunctionKind, rc.ffunc) || most < 1 || !ToDoubleBelow(rc.maxmod, kFirstStepLog2Bound, m) ||
+            !(m > 0.0))
             return;
         if (!rc.mandelbrot && !c_.set(Complex{rc.cx, rc.cy})) return;
         if (caughtBelow && !InBound(*caughtBelow, caught)) return;
@@ -196,7 +196,7 @@ private:
                 if (!coefficientStep(z, c, cSize)) return -step;
             } else if constexpr (K == kFormulaZPowZ) {
                 if (!ZPowZStep(z, c, cSize)) return -step;
-            } else if constexpr (K == kFormulaRecipF || IsReciprocal(K)) {
+            } else if constexpr (IsReciprocal(K)) {
                 if (!ReciprocalStep<K>(z, c, cSize)) return -step;
             } else {
                 PowerStep<K == kFormulaZ2 ? 2 : K == kFormulaZ3 ? 3 : 7>(z, c, cSize);
@@ -292,9 +292,17 @@ private:
         z.im += c.im;
     }
 
+    // The formulas ReciprocalStep makes (1/f(z*z+c) with f the identity).
     static constexpr bool IsReciprocal(uint8_t formula) {
-        return formula == kFormulaRecipZ2 || formula == kFormulaRecipZC2 || formula == kFormulaRecipZ3 ||
-               formula == kFormulaRecipZ3C;
+        return formula == kFormulaRecipF || formula == kFormulaRecipZ2 || formula == kFormulaRecipZC2 ||
+               formula == kFormulaRecipZ3 || formula == kFormulaRecipZ3C;
+    }
+
+    // z + c, z's bound grown by c's and the sum's rounding.
+    static void PlusC(Point& z, const Point& c, double cSize) {
+        z.e = (z.e + c.e + kRounding * (z.size() + cSize) + kTiny) * kUp;
+        z.re += c.re;
+        z.im += c.im;
     }
 
     // 1/W as the formulas divide, W = (wr, wi) within eW of the 80-bit W'.
@@ -317,12 +325,7 @@ private:
     // z^2 or z^3 (plus c, or of z + c), then 1/W (plus c).
     template <uint8_t K>
     static bool ReciprocalStep(Point& z, const Point& c, double cSize) {
-        if constexpr (K == kFormulaRecipZC2) {
-            const double a = z.size();
-            z.e = (z.e + c.e + kRounding * (a + cSize) + kTiny) * kUp;
-            z.re += c.re;
-            z.im += c.im;
-        }
+        if constexpr (K == kFormulaRecipZC2) PlusC(z, c, cSize);
         const double a = z.size();
         constexpr bool kCube = K == kFormulaRecipZ3 || K == kFormulaRecipZ3C;
         constexpr bool kAddBefore = K == kFormulaRecipZ3C || K == kFormulaRecipF;
@@ -337,14 +340,8 @@ private:
             wr += c.re;
             wi += c.im;
         }
-        Point r;
-        if (!Reciprocal(wr, wi, eW * kUp, r)) return false;
-        if constexpr (K == kFormulaRecipZ2 || K == kFormulaRecipZ3) {
-            r.e = (r.e + c.e + kRounding * (std::fabs(r.re) + std::fabs(r.im) + cSize) + kTiny) * kUp;
-            r.re += c.re;
-            r.im += c.im;
-        }
-        z = r;
+        if (!Reciprocal(wr, wi, eW * kUp, z)) return false;
+        if constexpr (K == kFormulaRecipZ2 || K == kFormulaRecipZ3) PlusC(z, c, cSize);
         return true;
     }
 
