@@ -533,7 +533,8 @@ int RenderOnce(const char* name) {
 // finding a kind of picture that the table misses. A view with an orbit that
 // faults is listed as such (the plain loop cannot make it). For a profile,
 // VELMORA_BENCH_DRIVER_ONLY or VELMORA_BENCH_PLAIN_ONLY makes the views
-// through the one alone, untimed.
+// through the one alone, untimed. VELMORA_BENCH_SWEEP_LIMIT=<iterations>
+// sets the views' limit, for pictures of long bounded orbits.
 struct SweepStalk {
     uint8_t stalk;
     const char* p1;
@@ -563,6 +564,7 @@ constexpr std::array<PlainFunction (*)(uint8_t), sizeof...(I)> SweepPlains(std::
 
 int Sweep(const std::string& filter) {
     DefaultTrapImage();
+    const char* limit = std::getenv("VELMORA_BENCH_SWEEP_LIMIT");
     constexpr size_t kStalks = std::size(kSweepStalks);
     constexpr auto plains = SweepPlains(std::make_index_sequence<std::size(kSweepFormulas) * kStalks>());
     struct Row {
@@ -585,6 +587,7 @@ int Sweep(const std::string& filter) {
                                 Text(s, TextField::p2, st.p2);
                                 // Off the origin, where z^z's logarithm faults.
                                 Text(s, TextField::xce, "0.0008");
+                                if (limit) Text(s, TextField::miter, limit);
                             },
                             plains[i]};
             const std::string name = std::string(julia ? "julia/" : "mandelbrot/") + FindFormula(formula)->item +

@@ -22,9 +22,10 @@ public:
 
     // Both throw FaultError(RangeCheck) for a position outside the image.
     void setPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b);
-    // The pixel as a direct colour. Inline: the image trap looks at it at
-    // every step inside its rectangle.
-    ColourValue pixel(int x, int y) const {
+    // The pixel as a direct colour. Always inline: the image trap looks at
+    // it at every step inside its rectangle, and a call there would move
+    // every value of the orbit loop off the x87 stack.
+    [[gnu::always_inline]] ColourValue pixel(int x, int y) const {
         const std::size_t at = Offset(x, y);
         return ColourValue::Rgb(rgb_[at], rgb_[at + 1], rgb_[at + 2]);
     }

@@ -45,6 +45,7 @@ struct View {
     bool centred = false;
     long double coefB = 0.0L;  // b of az^2+b/z^2+c*k (a and k are 1)
     const char* custom = nullptr;  // the custom formula's text
+    int32_t miter = 40;
 };
 
 // The program of a custom formula's text, kept for the runs that point to it.
@@ -73,7 +74,7 @@ RunContext MakeRun(const View& v, uint8_t stalk, uint8_t bailout, int32_t minit)
     rc.coefB = Complex{v.coefB, 0.0L};
     rc.BailoutKind = bailout;
     rc.maxmod = v.maxmod;
-    rc.miter = 40;
+    rc.miter = v.miter;
     rc.minit = minit;
     rc.StalkType = stalk;
     rc.p1 = v.p1;
@@ -147,6 +148,17 @@ const View kViews[] = {
     {"Mandelbrot 1/z^2+c settling", kFormulaRecipZ2, 6.0L, 20.0L, 1.0L, 0.5L, false, true},
     {"Mandelbrot 1/z^3+c settling", kFormulaRecipZ3, 6.0L, 20.0L, 1.0L, 0.5L, false, true},
     {"Mandelbrot pokorny settling", kFormulaPokorny, 2.4L, 4.0L, 1.0L, 0.5L, false, true},
+    // Long limits: most bounded orbits come back bit for bit to a state
+    // they had, and run to their limit from there untested.
+    {.name = "Mandelbrot 1/(z+c)^2 cycling", .formula = kFormulaRecipZC2, .range = 6.0L, .maxmod = 20.0L, .p1 = 1.0L,
+     .p2 = 0.5L, .faults = false, .mandelbrot = true, .miter = 400},
+    // z^2+c made by the coefficient formula's lanes (b is 0): its bounded
+    // orbits end in a cycle of three, and the limit falls inside the cycle,
+    // where the rules after the orbit read it.
+    {.name = "az^2+b/z^2+c cycling", .formula = kFormulaCoefficients, .range = 3.2L, .maxmod = 4.0L, .p1 = 0.1L,
+     .p2 = 0.5L, .faults = false, .miter = 399},
+    {.name = "pokorny cycling", .formula = kFormulaPokorny, .range = 3.2L, .maxmod = 4.0L, .p1 = 0.1L, .p2 = 0.5L,
+     .faults = false, .miter = 400},
     // z*z+k programs, made by z^2+c's lanes with k for c (u is -1 + i/4).
     {"custom z*z+c*u caught", kFormulaCustom, 3.2L, 4.0L, 1.0L, 0.5L, false, false, false, false, 0.0L, "z*z+c*u"},
     {"custom z*z+c overflowing", kFormulaCustom, 1e2470L, 1e150L, 1.0L, 0.5L, true, false, false, false, 0.0L, "z*z+c"},

@@ -18,6 +18,7 @@
 #include "fault.hpp"
 #include "formulas.hpp"
 #include "kinds.hpp"
+#include "repeat_watch.hpp"
 #include "run_context.hpp"
 #include "stalks.hpp"
 
@@ -370,6 +371,7 @@ private:
     // Kept out of line: inlined into the column's driver, its loop would
     // share the x87 stack with whatever the driver keeps there.
     [[gnu::noinline]] void makeOrbit(const Start& start, OrbitState& o) const {
+        if constexpr (kLooksForRepeats) watch_.startAtFirstLook();
         Orbit s;
         s.zr = start.z.re;
         s.zi = start.z.im;
@@ -491,6 +493,33 @@ private:
                     break;
                 }
             }
+            // The watch starts past the minimum steps, so that every step
+            // between two states it compares has been tested. Only what the
+            // type reads goes into a look: any other value kept for it would
+            // take an x87 register at every step. Unlikely, or the compiler
+            // keeps values that live across its call in memory throughout.
+            if (kLooksForRepeats && (it & (kRepeatLookSteps - 1)) == 0 && it > minit) [[unlikely]] {
+                Looked now{};
+                now.z = {zr, zi};
+                if constexpr (K == kFormulaPokorny) now.p = {pr, pi};
+                if constexpr (kStalk == kStalkMedian) {
+                    now.last = {lastRe, lastIm};
+                    now.second = {secondRe, secondIm};
+                }
+                if constexpr (kStalk == kStalkCircle) now.count = circleCount;
+                if (endedInRepeat(now, cr, ci, it)) {
+                    zr = now.z.re;
+                    zi = now.z.im;
+                    m = BailoutModulus<kBailout>(now.z);
+                    if constexpr (kPreviousModulus) previousModulus = BailoutModulus<kBailout>(now.last);
+                    if constexpr (kLastZ) {
+                        lastRe = now.last.re;
+                        lastIm = now.last.im;
+                    }
+                    it = miter_ + 1;
+                    break;
+                }
+            }
         }
         s.zr = zr;
         s.zi = zi;
@@ -509,6 +538,49 @@ private:
             s.secondRe = secondRe;
             s.secondIm = secondIm;
         }
+    }
+
+    // Everything of the loop that the rest of an orbit depends on: z, the
+    // value Pokorny's step reads besides, Median's two zs before, Circle's
+    // count. (The modulus, and Converge's one before, follow from z.)
+    struct Looked {
+        Complex z, p, last, second;
+        int32_t count;
+        friend bool SameBits(const Looked& a, const Looked& b) {
+            return SameBits(a.z, b.z) && (K != kFormulaPokorny || SameBits(a.p, b.p)) &&
+                   (kStalk != kStalkMedian || (SameBits(a.last, b.last) && SameBits(a.second, b.second))) &&
+                   (kStalk != kStalkCircle || a.count == b.count);
+        }
+    };
+    // Looks at an orbit whose stretches of 32 steps cost at least a few
+    // hundred cycles: a look costs a few dozen, and most orbits of a picture
+    // of short ones end before the first.
+    static constexpr int32_t kRepeatLookSteps = 32;
+    // Not z^2+c: its loop, short and all on the x87 stack, runs markedly
+    // slower with the look in it (by a third, on short orbits), and its
+    // pictures of long orbits have the x87 kernels, which look for repeats.
+    // Nor the formulas of library calls, whose calls then took up to a
+    // third longer on some views (c*e^z under Median), for want of a cause
+    // that could be found; their settled orbits are mostly in discs.
+    static constexpr bool kLooksForRepeats = K != kFormulaZ2 && !kStepTakesPointParts<K>;
+
+    // Whether the orbit is back in a state it had at an earlier look, every
+    // step since tested and none caught: each later step is then one it has
+    // made before, tested the same, so it is never caught and never escapes.
+    // If so, it runs to its limit here, untested (its faults are in the
+    // flags already), and `now` holds its last z and the z before.
+    [[gnu::noinline]] bool endedInRepeat(Looked& now, long double cr, long double ci, int32_t it) const {
+        if (!watch_.repeated(now)) return false;
+        FormulaOrbit f{now.z, {cr, ci}, now.p};
+        StepToLimit(
+            static_cast<int64_t>(miter_) + 1 - it,
+            [&] {
+                CopyBytes(now.last, f.z);
+                FormulaStepOf<NoCheck, K>(f, rc_);
+            },
+            [&] { return SameBits(f.z, now.z) && (K != kFormulaPokorny || SameBits(f.pokornyZ, now.p)); });
+        CopyBytes(now.z, f.z);
+        return true;
     }
 
     // Out of line: the transcendental steps around it make calls already.
@@ -530,6 +602,8 @@ private:
     const AttractingDisc<K> disc_;
     const DiscMissesTrap<kStalk, kBailout> misses_;
     const bool looksForDiscs_;
+    // The orbit's, while it is made: one orbit at a time.
+    mutable RepeatWatch<Looked> watch_;
 };
 
 // Calls f.template operator()<S>() with the run's stalk type as a
