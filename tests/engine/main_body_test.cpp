@@ -420,17 +420,32 @@ void MissedDiscsAreNeverCaught(long double p1, long double p2) {
     rc.trapWidth = p2;
     lanes::TrapConstants k;
     ASSERT_TRUE(lanes::TrapConstants::Make(rc, S, k));
-    const lanes::DiscMissesTrap<S, B> misses(k.R, k.R2, k.inner, k.inner2);
+    const lanes::DiscMissesTrap<S, B> misses(k.R, k.R2, k.inner, k.inner2, k.threeQuarters, stalk::RunTrapImage(rc));
     ASSERT_TRUE(misses.on());
+    ClearFloatFaults();
     int missed = 0;
     for (double wr = -2.5; wr <= 2.5; wr += 0.0625)
         for (double wi = -2.5; wi <= 2.5; wi += 0.0625)
             for (double r : {0.0, 0.01, 0.2, 0.7}) {
-                if (!misses(lanes::AttractingDisc<kFormulaCSin>::Disc{wr, wi, r})) continue;
+                // Median's next test reads this z from before the disc.
+                const Complex second{wi * 0.5 - 1.25, 0.75 - wr};
+                if (!misses(lanes::AttractingDisc<kFormulaCSin>::Disc{wr, wi, r}, second)) continue;
                 ++missed;
-                for (int a = 0; a <= 32; ++a) {
+                const auto at = [&](int a) {
                     const long double angle = 0.19634954084936207740L * a, reach = a == 32 ? 0.0L : r * 0.999999L;
-                    const long double zr = wr + reach * cosl(angle), zi = wi + reach * sinl(angle);
+                    return Complex{wr + reach * cosl(angle), wi + reach * sinl(angle)};
+                };
+                for (int a = 0; a <= 32; ++a) {
+                    if constexpr (S == kStalkMedian) {
+                        // The sums of the loop, of two zs of the disc and the
+                        // earlier one, and of three zs of the disc.
+                        const Complex u = at(a), v = at((a * 7 + 5) % 33), w = at((a * 13 + 11) % 33);
+                        for (const Complex& third : {second, w})
+                            ASSERT_FALSE(fabsl((u.re + v.re) + third.re) < k.R || fabsl((u.im + v.im) + third.im) < k.R)
+                                << wr << "," << wi << " r " << r;
+                        continue;
+                    }
+                    const long double zr = at(a).re, zi = at(a).im;
                     long double value = 0.0L;
                     bool hit = false;
                     int32_t circleCount = 0;
@@ -441,6 +456,7 @@ void MissedDiscsAreNeverCaught(long double p1, long double p2) {
                 }
             }
     EXPECT_GT(missed, 1000) << S << " " << B;
+    EXPECT_FALSE(FloatFaultPending()) << S;
 }
 
 TEST(AttractingDisc, DiscsTakenToMissAStalkTestAreNeverCaught) {
@@ -451,6 +467,9 @@ TEST(AttractingDisc, DiscsTakenToMissAStalkTestAreNeverCaught) {
     MissedDiscsAreNeverCaught<kStalkAnnulus, kBailoutSumAbs>(1.5L, 0.4L);
     MissedDiscsAreNeverCaught<kStalkSquareBand, kBailoutModulus>(1.5L, 0.3L);
     MissedDiscsAreNeverCaught<kStalkHypercross, kBailoutModulus>(0.6L, 0.5L);
+    // The default picture's white inside the rectangle as well as outside.
+    MissedDiscsAreNeverCaught<kStalkImage, kBailoutModulus>(2.0L, 0.5L);
+    MissedDiscsAreNeverCaught<kStalkMedian, kBailoutModulus>(0.4L, 0.5L);
 }
 
 }  // namespace

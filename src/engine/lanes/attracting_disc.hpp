@@ -22,6 +22,8 @@
 #include "main_body.hpp"
 #include "run_context.hpp"
 #include "stalks.hpp"
+#include "trap_image.hpp"
+#include "conversions.hpp"
 
 namespace velmora::lanes {
 
@@ -500,7 +502,8 @@ private:
 
 // Whether no z of such a disc can be caught by a stalk test that reads only
 // the new z and its escape modulus (Cross, Circle, Annulus, Square band,
-// hypercross), with the 80-bit test's own rounding. An orbit that has settled
+// hypercross, the image trap) or the sum of the last three (Median), with
+// the 80-bit test's own rounding. An orbit that has settled
 // in the disc past its minimum steps is then never caught: it runs to its
 // limit and ends inside, as without stalks. A type that tests no step
 // catches nothing (where its rule after the orbit reads such an orbit, the
@@ -511,11 +514,20 @@ class DiscMissesTrap {
 
 public:
     static constexpr bool kApplies = kStalk == kStalkCross || kStalk == kStalkCircle || kStalk == kStalkAnnulus ||
-                                     kStalk == kStalkSquareBand || kStalk == kStalkHypercross || kTestsNoStep;
+                                     kStalk == kStalkSquareBand || kStalk == kStalkHypercross ||
+                                     kStalk == kStalkImage || kStalk == kStalkMedian || kTestsNoStep;
 
-    // The test's constants: R, R*R, Square band's R-2W, Annulus's (R-2W)^2.
-    DiscMissesTrap(long double R, long double R2, long double inner, long double inner2) {
+    // The test's constants: R, R*R, Square band's R-2W, Annulus's (R-2W)^2;
+    // the image trap's 0.75R and picture.
+    DiscMissesTrap(long double R, long double R2, long double inner, long double inner2, long double threeQuarters,
+                   const TrapImage& image)
+        : R_(R), threeQuarters_(threeQuarters), image_(&image) {
         double unused;
+        if constexpr (kStalk == kStalkImage) {
+            // A radius that is not positive catches nothing.
+            on_ = !(R > 0.0L) || (Bounded(R, unused, rHigh_) && Bounded(threeQuarters, unused, r2High_));
+            return;
+        }
         on_ = kTestsNoStep ||
               (kApplies && Bounded(R, unused, rHigh_) && Bounded(R2, unused, r2High_) &&
                Bounded(inner, innerLow_, unused) && Bounded(inner2, inner2Low_, unused));
@@ -523,8 +535,10 @@ public:
 
     bool on() const { return on_; }
 
+    // Median's next test reads, besides two zs of the disc, the z its
+    // last test read two steps back: `second`.
     template <class Disc>
-    bool operator()([[maybe_unused]] const Disc& d) const {
+    bool operator()([[maybe_unused]] const Disc& d, [[maybe_unused]] const Complex& second = {}) const {
         if constexpr (kTestsNoStep) {
             return true;
         } else if constexpr (kStalk == kStalkCross) {
@@ -537,6 +551,19 @@ public:
             // Caught only where a part's size lies between R-2W and R.
             return (AllBeyond(d.wr, d.r, rHigh_) || AllWithin(d.wr, d.r, innerLow_)) &&
                    (AllBeyond(d.wi, d.r, rHigh_) || AllWithin(d.wi, d.r, innerLow_));
+        } else if constexpr (kStalk == kStalkMedian) {
+            double sr, si;
+            if (!ToDoubleBelow(second.re, 900, sr) || !ToDoubleBelow(second.im, 900, si)) return false;
+            // The next test's sum lies within 2r of 2w + second, every later
+            // one's within 3r of 3w.
+            return SumBeyond(2.0 * d.wr, sr, 2.0 * d.r) && SumBeyond(2.0 * d.wi, si, 2.0 * d.r) &&
+                   SumBeyond(3.0 * d.wr, 0.0, 3.0 * d.r) && SumBeyond(3.0 * d.wi, 0.0, 3.0 * d.r);
+        } else if constexpr (kStalk == kStalkImage) {
+            if (!(R_ > 0.0L)) return true;
+            // Tested only inside the rectangle |x| < R, |y| < 0.75R, and
+            // caught there only on a pixel that is not white.
+            if (AllBeyond(d.wr, d.r, rHigh_) || AllBeyond(d.wi, d.r, r2High_)) return true;
+            return AllWhite(d);
         } else {
             const double ax = Down(std::fabs(d.wr) - d.r), ay = Down(std::fabs(d.wi) - d.r);
             return ax > 0.0 && ay > 0.0 && Down(ax * ay) > r2High_;
@@ -555,6 +582,12 @@ private:
         low = Down(d);
         high = Up(d);
         return true;
+    }
+    // Every sum within r of a + b at least R in size, with the 80-bit sum's
+    // rounding (far below 2^-40 of its terms' sizes) and the truncation.
+    bool SumBeyond(double a, double b, double r) const {
+        const double slack = (std::fabs(a) + std::fabs(b) + r) * 0x1p-40;
+        return Down(std::fabs(a + b) - r - slack) > rHigh_;
     }
     // Every part within r of v at least high in size, or below low.
     static bool AllBeyond(double v, double r, double high) { return std::fabs(v) > Up(r + high); }
@@ -576,8 +609,35 @@ private:
         }
     }
 
+    // The pixels the image trap's test can look at from the disc's zs
+    // inside the rectangle. Its 80-bit rounding, multiplication and
+    // division by R > 0 are monotone, so the ends of the disc, clamped to
+    // the rectangle, give the ends of the range; few enough to look at
+    // each. Nothing here can fault: every value lies within R*99.
+    template <class Disc>
+    bool AllWhite(const Disc& d) const {
+        int lowX, highX, lowY, highY;
+        PixelRange(d.wr, d.r, R_, 100, TrapImage::kWidth, lowX, highX);
+        PixelRange(d.wi, d.r, threeQuarters_, 75, TrapImage::kHeight, lowY, highY);
+        if ((highX - lowX + 1) * (highY - lowY + 1) > kMostPixels) return false;
+        for (int y = lowY; y <= highY; ++y)
+            for (int x = lowX; x <= highX; ++x)
+                if (!TrapImage::IsWhite(image_->pixel(x, y))) return false;
+        return true;
+    }
+    void PixelRange(double w, double r, long double bound, int centre, int size, int& low, int& high) const {
+        const long double from = std::max(static_cast<long double>(Down(w - r)), -bound);
+        const long double to = std::min(static_cast<long double>(Up(w + r)), bound);
+        low = std::max(static_cast<int>(Round(from * 99.0L / R_)) + centre, 0);
+        high = std::min(static_cast<int>(Round(to * 99.0L / R_)) + centre, size - 1);
+    }
+    static constexpr int kMostPixels = 40000;
+
     bool on_ = false;
+    // r2High_ is the image trap's 0.75R.
     double rHigh_ = 0.0, r2High_ = 0.0, innerLow_ = 0.0, inner2Low_ = 0.0;
+    long double R_, threeQuarters_;
+    const TrapImage* image_;
 };
 
 }  // namespace velmora::lanes

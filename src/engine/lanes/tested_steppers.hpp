@@ -346,7 +346,7 @@ public:
           p3_(rc.p3),
           image_(stalk::RunTrapImage(rc)),
           disc_(rc),
-          misses_(k.R, k.R2, k.inner, k.inner2),
+          misses_(k.R, k.R2, k.inner, k.inner2, k.threeQuarters, image_),
           looksForDiscs_(disc_.on() && misses_.on()) {}
 
 
@@ -488,7 +488,7 @@ private:
                 // Past the minimum steps every later step is tested, and an
                 // orbit that can no longer be caught runs to its limit.
                 if ((it & (kDiscLookSteps - 1)) == 0 && it > minit && looksForDiscs_ &&
-                    settledUncaught(zr, zi, cr, ci, pr, pi)) {
+                    settledUncaught(zr, zi, cr, ci, pr, pi, secondRe, secondIm)) {
                     it = miter_ + 1;
                     break;
                 }
@@ -585,9 +585,9 @@ private:
 
     // Out of line: the transcendental steps around it make calls already.
     [[gnu::noinline]] bool settledUncaught(long double zr, long double zi, long double cr, long double ci, long double pr,
-                                           long double pi) const {
+                                           long double pi, long double secondRe, long double secondIm) const {
         typename AttractingDisc<K>::Disc disc;
-        return disc_.holds({zr, zi}, {cr, ci}, {pr, pi}, disc) && misses_(disc);
+        return disc_.holds({zr, zi}, {cr, ci}, {pr, pi}, disc) && misses_(disc, {secondRe, secondIm});
     }
 
     // Bounded orbits that settle near an attracting fixed point outside the
