@@ -406,6 +406,9 @@ TEST(AttractingDisc, LookingRaisesNoFaultFlag) {
         LookRaisesNoFlag<kFormulaCoefficients>(maxmod);
         LookRaisesNoFlag<kFormulaRecipZ2>(maxmod);
         LookRaisesNoFlag<kFormulaRecipZ3>(maxmod);
+        LookRaisesNoFlag<kFormulaRecipZC2>(maxmod);
+        LookRaisesNoFlag<kFormulaRecipZ3C>(maxmod);
+        LookRaisesNoFlag<kFormulaRecipF>(maxmod);
         LookRaisesNoFlag<kFormulaPokorny>(maxmod);
     }
 }

@@ -147,6 +147,9 @@ const View kViews[] = {
     {"Mandelbrot az^2+b/z^2+c settling", kFormulaCoefficients, 2.4L, 4.0L, 1.0L, 0.5L, false, true, false, false, 0.01L},
     {"Mandelbrot 1/z^2+c settling", kFormulaRecipZ2, 6.0L, 20.0L, 1.0L, 0.5L, false, true},
     {"Mandelbrot 1/z^3+c settling", kFormulaRecipZ3, 6.0L, 20.0L, 1.0L, 0.5L, false, true},
+    {"Mandelbrot 1/(z+c)^2 settling", kFormulaRecipZC2, 6.0L, 20.0L, 1.0L, 0.5L, false, true},
+    {"Mandelbrot 1/(z^3+c) settling", kFormulaRecipZ3C, 6.0L, 20.0L, 1.0L, 0.5L, false, true},
+    {"Mandelbrot 1/(z*z+c) settling", kFormulaRecipF, 6.0L, 20.0L, 1.0L, 0.5L, false, true},
     {"Mandelbrot pokorny settling", kFormulaPokorny, 2.4L, 4.0L, 1.0L, 0.5L, false, true},
     // Long limits: most bounded orbits come back bit for bit to a state
     // they had, and run to their limit from there untested.

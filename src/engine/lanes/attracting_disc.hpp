@@ -1,7 +1,8 @@
 #pragma once
 // Bounded orbits that have settled near an attracting fixed point: of c*sin
 // z, c*cos z, c*e^z, sinh z + c and c*tanh z, of z^3+c and z^7+c, of
-// az^2+b/z^2+c*k, 1/z^2+c and 1/z^3+c, and of Pokorny's step. A disc about
+// az^2+b/z^2+c*k, 1/z^2+c and 1/z^3+c, of 1/(z+c)^2, 1/(z^3+c) and
+// 1/(z*z+c), and of Pokorny's step. A disc about
 // the orbit's z that the 80-bit step certainly maps into itself (for
 // Pokorny's, a set of pairs whose z parts lie in the disc), and that lies
 // inside the escape test's bound, holds every later z of the orbit: the
@@ -43,9 +44,14 @@ public:
                                             : K == kFormulaRecipZ3                           ? 3
                                                                                              : 0;
     static constexpr bool kQuadratic = kReciprocalPower > 0;
+    // 1/(z+c)^2, 1/(z^3+c) and 1/f(z*z+c) with f the identity, each of the
+    // form 1/(z^k + c)^n: k, 0 for the other formulas, and n.
+    static constexpr int kInnerPower = K == kFormulaRecipZC2 ? 1 : K == kFormulaRecipZ3C ? 3 : K == kFormulaRecipF ? 2 : 0;
+    static constexpr int kOuterPower = K == kFormulaRecipZC2 ? 2 : 1;
+    static constexpr bool kInverse = kInnerPower > 0;
     static constexpr bool kFollows = K == kFormulaCSin || K == kFormulaCCos || K == kFormulaCExp ||
                                      K == kFormulaSinh || K == kFormulaCTanh || kPower > 0 || kQuadratic ||
-                                     K == kFormulaPokorny;
+                                     kInverse || K == kFormulaPokorny;
 
     // Off where a rule after the orbit reads the last values of an orbit that
     // ran to its limit, or maxmod lies beyond the doubles' bounded sizes.
@@ -55,6 +61,8 @@ public:
             !ToDoubleBelow(rc.maxmod, kFirstStepLog2Bound, m) ||
             !(m > 0.0))
             return;
+        // 1/sin(z*z+c) and 1/cos(z*z+c) are not followed.
+        if (K == kFormulaRecipF && (rc.ffunc == kFfuncSin || rc.ffunc == kFfuncCos)) return;
         if constexpr (K == kFormulaCoefficients) {
             if (!(coefA_.set(rc.coefA) && coefB_.set(rc.coefB) && coefC_.set(rc.coefC))) return;
         } else if constexpr (kQuadratic) {
@@ -100,6 +108,10 @@ public:
         }
         if constexpr (kQuadratic) {
             if (!quadraticDisc(wr, wi, cr, ci, t, ce, cSize, disc)) return false;
+            return insideBound(disc);
+        }
+        if constexpr (kInverse) {
+            if (!inverseDisc(wr, wi, cr, ci, t, ce, cSize, disc)) return false;
             return insideBound(disc);
         }
         if constexpr (K == kFormulaPokorny) {
@@ -225,6 +237,64 @@ private:
         const double A = (a0 + r) * kUp;
         const double l = N * Power(A, N - 1) * kUp;
         const double eps = (Power(A, N) + cSize + 1.0) * 0x1p-48;
+        if (!MapsIntoItself(l, r, d, eps, t)) return false;
+        disc = {wr, wi, r};
+        return true;
+    }
+
+    // The disc of 1/u^n, u = z^k + c, whose slope n k z^(k-1) / u^(n+1) is
+    // at most n k A^(k-1) / U^(n+1) over a disc within A of 0 where |u| is
+    // at least U: u moves by at most k A^(k-1) r from u(w) there. The disc
+    // keeps |u| above half its size at w, where nothing in the 80-bit step
+    // can overflow or divide by zero.
+    static bool inverseDisc(double wr, double wi, double cr, double ci, double t, double ce, double cSize,
+                            Disc& disc) {
+        constexpr int k = kInnerPower, n = kOuterPower;
+        const double a0 = (std::sqrt(wr * wr + wi * wi) + t) * kUp;
+        // u(w) in doubles, and how far it can lie from the true one at the
+        // 80-bit c: its few products and sum round within 2^-50 of their
+        // terms' sizes.
+        double ur = wr, ui = wi;
+        for (int i = 1; i < k; ++i) {
+            const double re = ur * wr - ui * wi;
+            ui = ur * wi + ui * wr;
+            ur = re;
+        }
+        ur += cr;
+        ui += ci;
+        const double uError = (ce + (Power(a0, k) + cSize) * 0x1p-48) * kUp;
+        const double u0 = (std::hypot(ur, ui) * (1.0 - 0x1p-40) - uError) * (1.0 - 0x1p-40);
+        if (!(u0 > 0x1p-16)) return false;
+        const auto uLow = [&](double r, double a) {
+            return (u0 - k * Power(a, k - 1) * r * kUp) * (1.0 - 0x1p-40);
+        };
+        const auto slope = [&](double a, double u) { return n * k * Power(a, k - 1) / Power(u, n + 1) * kUp * kUp; };
+        // The slope at w first: most orbits that have not settled fail here.
+        const double l0 = slope(a0, uLow(t, a0));
+        if (!(l0 < kSteepest)) return false;
+        // f(w) = conj(u^n) / |u|^(2n) in doubles.
+        double sr = ur, si = ui;
+        if constexpr (n == 2) {
+            sr = ur * ur - ui * ui;
+            si = 2.0 * ur * ui;
+        }
+        const double q = 1.0 / (sr * sr + si * si);
+        const double fr = sr * q, fi = -si * q;
+        const double g0 = 1.0 / Power(u0, n);
+        // |f(w) - w| for the true f: the doubles' f lies within 2^-46 of its
+        // size, and u's error moves f by at most n / |u|^(n+1) times it.
+        const double d =
+            (std::hypot(fr - wr, fi - wi) + n * uError / Power(u0, n + 1) + g0 * 0x1p-46 + 0x1p-1000) * kUp;
+        const double r = RadiusFrom(l0, d, t, (g0 + 1.0) * 0x1p-46);
+        if (!(r < 1.0)) return false;
+        const double a = (a0 + r) * kUp;
+        const double low = uLow(r, a);
+        if (!(low >= 0.5 * u0)) return false;
+        const double l = slope(a, low);
+        // The 80-bit step at any point of the disc lies within eps of f
+        // there: u within 2^-60 of its terms' sizes, then a square and a
+        // division, each within 2^-62 or so of its size.
+        const double eps = (n * (Power(a, k) + cSize + 1.0) / Power(low, n + 1) + 1.0 / Power(low, n) + 1.0) * 0x1p-48;
         if (!MapsIntoItself(l, r, d, eps, t)) return false;
         disc = {wr, wi, r};
         return true;
@@ -631,7 +701,7 @@ private:
         low = std::max(static_cast<int>(Round(from * 99.0L / R_)) + centre, 0);
         high = std::min(static_cast<int>(Round(to * 99.0L / R_)) + centre, size - 1);
     }
-    static constexpr int kMostPixels = 40000;
+    static constexpr int kMostPixels = 256;
 
     bool on_ = false;
     // r2High_ is the image trap's 0.75R.
