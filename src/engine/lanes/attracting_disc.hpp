@@ -1,30 +1,30 @@
 #pragma once
 // Bounded orbits that have settled near an attracting fixed point: of c*sin
 // z, c*cos z, c*e^z, sinh z + c and c*tanh z, of z^3+c and z^7+c, of
-// az^2+b/z^2+c*k, 1/z^2+c and 1/z^3+c, of 1/(z+c)^2, 1/(z^3+c) and
-// 1/(z*z+c), and of Pokorny's step. A disc about
-// the orbit's z that the 80-bit step certainly maps into itself (for
-// Pokorny's, a set of pairs whose z parts lie in the disc), and that lies
-// inside the escape test's bound, holds every later z of the orbit: the
-// orbit runs to its limit and ends inside, and none of its steps can fault
-// (every value stays bounded). Where nothing but that end is read of the
-// orbit, its colour needs none of those steps. Such orbits are most of the
-// work of these formulas' pictures off their symmetries: the transcendental
-// steps cost several 80-bit library calls each, and the others' bounded
-// orbits, which seldom come back bit for bit within a few hundred steps,
-// take most of the steps of a picture whose other orbits escape early.
+// az^2+b/z^2+c*k, 1/z^2+c and 1/z^3+c, of 1/(z+c)^2, 1/(z^3+c) and 1/(z*z+c),
+// and of Pokorny's step. A disc about the orbit's z that the 80-bit step
+// certainly maps into itself (for Pokorny's, a set of pairs whose z parts lie
+// in the disc), and that lies inside the escape test's bound, holds every
+// later z of the orbit: the orbit runs to its limit and ends inside, and none
+// of its steps can fault (every value stays bounded). Where nothing but that
+// end is read of the orbit, its colour needs none of those steps. Such orbits
+// are most of the work of these formulas' pictures off their symmetries: the
+// transcendental steps cost several 80-bit library calls each, and the
+// others' bounded orbits, which seldom come back bit for bit within a few
+// hundred steps, take most of the steps of a picture whose other orbits
+// escape early.
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "complex.hpp"
+#include "conversions.hpp"
 #include "kinds.hpp"
 #include "main_body.hpp"
 #include "run_context.hpp"
 #include "stalks.hpp"
 #include "trap_image.hpp"
-#include "conversions.hpp"
 
 namespace velmora::lanes {
 
@@ -46,7 +46,10 @@ public:
     static constexpr bool kQuadratic = kReciprocalPower > 0;
     // 1/(z+c)^2, 1/(z^3+c) and 1/f(z*z+c) with f the identity, each of the
     // form 1/(z^k + c)^n: k, 0 for the other formulas, and n.
-    static constexpr int kInnerPower = K == kFormulaRecipZC2 ? 1 : K == kFormulaRecipZ3C ? 3 : K == kFormulaRecipF ? 2 : 0;
+    static constexpr int kInnerPower = K == kFormulaRecipZC2   ? 1
+                                       : K == kFormulaRecipZ3C ? 3
+                                       : K == kFormulaRecipF   ? 2
+                                                               : 0;
     static constexpr int kOuterPower = K == kFormulaRecipZC2 ? 2 : 1;
     static constexpr bool kInverse = kInnerPower > 0;
     static constexpr bool kFollows = K == kFormulaCSin || K == kFormulaCCos || K == kFormulaCExp ||
@@ -572,12 +575,11 @@ private:
 
 // Whether no z of such a disc can be caught by a stalk test that reads only
 // the new z and its escape modulus (Cross, Circle, Annulus, Square band,
-// hypercross, the image trap) or the sum of the last three (Median), with
-// the 80-bit test's own rounding. An orbit that has settled
-// in the disc past its minimum steps is then never caught: it runs to its
-// limit and ends inside, as without stalks. A type that tests no step
-// catches nothing (where its rule after the orbit reads such an orbit, the
-// disc itself is off).
+// hypercross, the image trap) or the sum of the last three (Median), with the
+// 80-bit test's own rounding. An orbit that has settled in the disc past its
+// minimum steps is then never caught: it runs to its limit and ends inside,
+// as without stalks. A type that tests no step catches nothing (where its
+// rule after the orbit reads such an orbit, the disc itself is off).
 template <int kStalk, int kBailout>
 class DiscMissesTrap {
     static constexpr bool kTestsNoStep = !StalkTestsEveryStep(kStalk) && !RuleReadsOrbitAtLimit(kStalk);
