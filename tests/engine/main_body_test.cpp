@@ -413,6 +413,19 @@ TEST(AttractingDisc, LookingRaisesNoFaultFlag) {
     }
 }
 
+// Looks that seldom find a disc pause for a while; looks that find one
+// often enough go on.
+TEST(AttractingDisc, LooksThatSeldomFindADiscPause) {
+    lanes::DiscLookBudget budget;
+    for (int i = 0; i < 64; ++i) budget.record(i % 16 == 0);
+    EXPECT_TRUE(budget.looking());
+    for (int i = 0; i < 64; ++i) budget.record(i == 0);
+    ASSERT_FALSE(budget.looking());
+    int passed = 0;
+    for (; !budget.looking() && passed < 1000; ++passed) budget.pass();
+    EXPECT_EQ(passed, 256);
+}
+
 // Wherever a disc is taken to miss a stalk test, none of its points is
 // caught: its centre and points just inside its edge, for each type that
 // reads only z and its modulus, with either escape test.

@@ -33,6 +33,30 @@ namespace velmora::lanes {
 // which most orbits that have not settled fail, about one of their steps.
 inline constexpr int kDiscLookSteps = 8;
 
+// Whether looking for discs pays in a stretch of orbits. Where bounded
+// orbits wander or cycle rather than settle, the looks find nothing and cost
+// as much as a step or more each, on steps as cheap as 1/(z^3+c)'s: after a
+// trial of looks that seldom found a disc, the stepper looks no more for a
+// while (orbits, or rounds of its lanes), then tries again. Settled orbits
+// taken later end no differently.
+class DiscLookBudget {
+public:
+    bool looking() const { return pause_ == 0; }
+    // One orbit, or round, that passes without looks.
+    void pass() { --pause_; }
+    void record(bool found) {
+        ++looks_;
+        finds_ += found;
+        if (looks_ < kTrial) return;
+        if (finds_ * kLeastShare < looks_) pause_ = kPause;
+        looks_ = finds_ = 0;
+    }
+
+private:
+    static constexpr int kTrial = 64, kLeastShare = 16, kPause = 256;
+    int looks_ = 0, finds_ = 0, pause_ = 0;
+};
+
 template <int K>
 class AttractingDisc {
 public:
@@ -265,8 +289,12 @@ private:
         }
         ur += cr;
         ui += ci;
+        // Most orbits that have not settled have a slope of 1 or more at w:
+        // told from the squared sizes at once, without roots or divisions.
+        const double w2 = wr * wr + wi * wi, u2 = ur * ur + ui * ui;
+        if (n * n * k * k * Power(w2, k - 1) >= Power(u2, n + 1)) return false;
         const double uError = (ce + (Power(a0, k) + cSize) * 0x1p-48) * kUp;
-        const double u0 = (std::hypot(ur, ui) * (1.0 - 0x1p-40) - uError) * (1.0 - 0x1p-40);
+        const double u0 = (std::sqrt(u2) * (1.0 - 0x1p-40) - uError) * (1.0 - 0x1p-40);
         if (!(u0 > 0x1p-16)) return false;
         const auto uLow = [&](double r, double a) {
             return (u0 - k * Power(a, k - 1) * r * kUp) * (1.0 - 0x1p-40);

@@ -177,8 +177,12 @@ private:
     void lookForDiscs(unsigned& stopped) {
         if (!disc_.on() || --untilDisc_ != 0) return;
         untilDisc_ = kDiscLookSteps;
+        if (!discBudget_.looking()) return discBudget_.pass();
         for (int l = 0; l < kLanes; ++l) {
-            if ((stopped & (1u << l)) || !disc_.holds(orbit_[l].z, orbit_[l].c, orbit_[l].pokornyZ)) continue;
+            if (stopped & (1u << l)) continue;
+            const bool found = disc_.holds(orbit_[l].z, orbit_[l].c, orbit_[l].pokornyZ);
+            discBudget_.record(found);
+            if (!found) continue;
             modulus_[l] = BailoutModulus<kBailout>(orbit_[l].z);
             remaining_[l] = 0;
             stopped |= 1u << l;
@@ -198,6 +202,7 @@ private:
     RepeatWatch<StepState> watch_[kLanes];
     int untilCheck_ = kRepeatCheckSteps;
     const AttractingDisc<kFormula> disc_;
+    DiscLookBudget discBudget_;
     int untilDisc_ = kDiscLookSteps;
     long double modulus_[kLanes] = {};
     int64_t remaining_[kLanes] = {}, limit_[kLanes] = {};

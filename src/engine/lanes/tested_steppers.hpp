@@ -372,6 +372,10 @@ private:
     // share the x87 stack with whatever the driver keeps there.
     [[gnu::noinline]] void makeOrbit(const Start& start, OrbitState& o) const {
         if constexpr (kLooksForRepeats) watch_.startAtFirstLook();
+        if constexpr (kDiscs) {
+            looksNow_ = looksForDiscs_ && discBudget_.looking();
+            if (looksForDiscs_ && !looksNow_) discBudget_.pass();
+        }
         Orbit s;
         s.zr = start.z.re;
         s.zi = start.z.im;
@@ -487,7 +491,7 @@ private:
             if constexpr (kDiscs) {
                 // Past the minimum steps every later step is tested, and an
                 // orbit that can no longer be caught runs to its limit.
-                if ((it & (kDiscLookSteps - 1)) == 0 && it > minit && looksForDiscs_ &&
+                if ((it & (kDiscLookSteps - 1)) == 0 && it > minit && looksNow_ &&
                     settledUncaught(zr, zi, cr, ci, pr, pi, secondRe, secondIm)) {
                     it = miter_ + 1;
                     break;
@@ -587,7 +591,9 @@ private:
     [[gnu::noinline]] bool settledUncaught(long double zr, long double zi, long double cr, long double ci, long double pr,
                                            long double pi, long double secondRe, long double secondIm) const {
         typename AttractingDisc<K>::Disc disc;
-        return disc_.holds({zr, zi}, {cr, ci}, {pr, pi}, disc) && misses_(disc, {secondRe, secondIm});
+        const bool found = disc_.holds({zr, zi}, {cr, ci}, {pr, pi}, disc) && misses_(disc, {secondRe, secondIm});
+        discBudget_.record(found);
+        return found;
     }
 
     // Bounded orbits that settle near an attracting fixed point outside the
@@ -602,6 +608,9 @@ private:
     const AttractingDisc<K> disc_;
     const DiscMissesTrap<kStalk, kBailout> misses_;
     const bool looksForDiscs_;
+    // The orbit's, while it is made: one orbit at a time.
+    mutable DiscLookBudget discBudget_;
+    mutable bool looksNow_ = false;
     // The orbit's, while it is made: one orbit at a time.
     mutable RepeatWatch<Looked> watch_;
 };
