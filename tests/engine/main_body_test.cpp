@@ -416,7 +416,7 @@ TEST(AttractingDisc, LookingRaisesNoFaultFlag) {
 // Looks that seldom find a disc pause for a while; looks that find one
 // often enough go on.
 TEST(AttractingDisc, LooksThatSeldomFindADiscPause) {
-    lanes::DiscLookBudget budget;
+    lanes::DiscLookBudget<true> budget;
     for (int i = 0; i < 64; ++i) budget.record(i % 16 == 0);
     EXPECT_TRUE(budget.looking());
     for (int i = 0; i < 64; ++i) budget.record(i == 0);

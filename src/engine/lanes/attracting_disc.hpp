@@ -38,13 +38,18 @@ inline constexpr int kDiscLookSteps = 8;
 // as much as a step or more each, on steps as cheap as 1/(z^3+c)'s: after a
 // trial of looks that seldom found a disc, the stepper looks no more for a
 // while (orbits, or rounds of its lanes), then tries again. Settled orbits
-// taken later end no differently.
+// taken later end no differently. Only where kPauses: a transcendental
+// step costs some ten looks, and a pause there lost more settled orbits of
+// the Mandelbrot views than it saved looks (c*cos z from 0.68 of the plain
+// loop to 0.90); the other formulas' looks pay as they are.
+template <bool kPauses>
 class DiscLookBudget {
 public:
-    bool looking() const { return pause_ == 0; }
+    bool looking() const { return !kPauses || pause_ == 0; }
     // One orbit, or round, that passes without looks.
     void pass() { --pause_; }
     void record(bool found) {
+        if constexpr (!kPauses) return;
         ++looks_;
         finds_ += found;
         if (looks_ < kTrial) return;
@@ -76,6 +81,8 @@ public:
                                                                : 0;
     static constexpr int kOuterPower = K == kFormulaRecipZC2 ? 2 : 1;
     static constexpr bool kInverse = kInnerPower > 0;
+    // Whose looks pause where they seldom find a disc (DiscLookBudget).
+    using LookBudget = DiscLookBudget<kInverse>;
     static constexpr bool kFollows = K == kFormulaCSin || K == kFormulaCCos || K == kFormulaCExp ||
                                      K == kFormulaSinh || K == kFormulaCTanh || kPower > 0 || kQuadratic ||
                                      kInverse || K == kFormulaPokorny;

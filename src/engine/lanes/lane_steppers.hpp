@@ -202,7 +202,7 @@ private:
     RepeatWatch<StepState> watch_[kLanes];
     int untilCheck_ = kRepeatCheckSteps;
     const AttractingDisc<kFormula> disc_;
-    DiscLookBudget discBudget_;
+    typename AttractingDisc<kFormula>::LookBudget discBudget_;
     int untilDisc_ = kDiscLookSteps;
     long double modulus_[kLanes] = {};
     int64_t remaining_[kLanes] = {}, limit_[kLanes] = {};

@@ -609,7 +609,7 @@ private:
     const DiscMissesTrap<kStalk, kBailout> misses_;
     const bool looksForDiscs_;
     // The orbit's, while it is made: one orbit at a time.
-    mutable DiscLookBudget discBudget_;
+    mutable typename AttractingDisc<K>::LookBudget discBudget_;
     mutable bool looksNow_ = false;
     // The orbit's, while it is made: one orbit at a time.
     mutable RepeatWatch<Looked> watch_;
