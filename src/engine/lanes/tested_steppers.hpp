@@ -608,7 +608,8 @@ private:
     const AttractingDisc<K> disc_;
     const DiscMissesTrap<kStalk, kBailout> misses_;
     const bool looksForDiscs_;
-    // The orbit's, while it is made: one orbit at a time.
+    // How the column's looks for discs have paid, and whether the orbit
+    // being made looks.
     mutable typename AttractingDisc<K>::LookBudget discBudget_;
     mutable bool looksNow_ = false;
     // The orbit's, while it is made: one orbit at a time.
