@@ -234,6 +234,16 @@ private:
         return l < 1.0 && r >= t && l * r + d + eps <= r * (1.0 - 0x1p-40);
     }
 
+    // w^n in doubles for a small whole n > 0, by repeated products.
+    static void PowerOf(double wr, double wi, int n, double& re, double& im) {
+        re = wr;
+        im = wi;
+        for (int i = 1; i < n; ++i) {
+            const double r = re * wr - im * wi;
+            im = re * wi + im * wr;
+            re = r;
+        }
+    }
     // a^n for a small whole n.
     static double Power(double a, int n) {
         double p = 1.0;
@@ -253,12 +263,8 @@ private:
         if (!(l0 < kSteepest)) return false;
         // f(w) in doubles; each of its few sums and products rounds within
         // 2^-50 of the size of its terms, which stay below |w|^N and |c|.
-        double pr = wr, pi = wi;
-        for (int i = 1; i < N; ++i) {
-            const double re = pr * wr - pi * wi;
-            pi = pr * wi + pi * wr;
-            pr = re;
-        }
+        double pr, pi;
+        PowerOf(wr, wi, N, pr, pi);
         const double fr = pr + cr, fi = pi + ci;
         const double g0 = Power(a0, N);
         // |f(w) - w| for the true f at the 80-bit c.
@@ -288,12 +294,8 @@ private:
         // u(w) in doubles, and how far it can lie from the true one at the
         // 80-bit c: its few products and sum round within 2^-50 of their
         // terms' sizes.
-        double ur = wr, ui = wi;
-        for (int i = 1; i < k; ++i) {
-            const double re = ur * wr - ui * wi;
-            ui = ur * wi + ui * wr;
-            ur = re;
-        }
+        double ur, ui;
+        PowerOf(wr, wi, k, ur, ui);
         ur += cr;
         ui += ci;
         // Most orbits that have not settled have a slope of 1 or more at w:
@@ -632,7 +634,7 @@ public:
         double unused;
         if constexpr (kStalk == kStalkImage) {
             // A radius that is not positive catches nothing.
-            on_ = !(R > 0.0L) || (Bounded(R, unused, rHigh_) && Bounded(threeQuarters, unused, r2High_));
+            on_ = !(R > 0.0L) || (Bounded(R, unused, rHigh_) && Bounded(threeQuarters, unused, threeQuartersHigh_));
             return;
         }
         on_ = kTestsNoStep ||
@@ -669,7 +671,7 @@ public:
             if (!(R_ > 0.0L)) return true;
             // Tested only inside the rectangle |x| < R, |y| < 0.75R, and
             // caught there only on a pixel that is not white.
-            if (AllBeyond(d.wr, d.r, rHigh_) || AllBeyond(d.wi, d.r, r2High_)) return true;
+            if (AllBeyond(d.wr, d.r, rHigh_) || AllBeyond(d.wi, d.r, threeQuartersHigh_)) return true;
             return AllWhite(d);
         } else {
             const double ax = Down(std::fabs(d.wr) - d.r), ay = Down(std::fabs(d.wi) - d.r);
@@ -741,8 +743,7 @@ private:
     static constexpr int kMostPixels = 256;
 
     bool on_ = false;
-    // r2High_ is the image trap's 0.75R.
-    double rHigh_ = 0.0, r2High_ = 0.0, innerLow_ = 0.0, inner2Low_ = 0.0;
+    double rHigh_ = 0.0, r2High_ = 0.0, innerLow_ = 0.0, inner2Low_ = 0.0, threeQuartersHigh_ = 0.0;
     long double R_, threeQuarters_;
     const TrapImage* image_;
 };
