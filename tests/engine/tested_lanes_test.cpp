@@ -120,6 +120,9 @@ const View kViews[] = {
     {"pokorny caught", kFormulaPokorny, 3.2L, 4.0L, 1.0L, 0.5L, false},
     {"coefficients caught", kFormulaCoefficients, 3.2L, 4.0L, 1.0L, 0.5L, false},
     {"sinh overflowing", kFormulaSinh, 4e4L, 1e1000L, 1.0L, 0.5L, true},
+    // Orbits made two at a time, faulting and not.
+    {"1/(z^3+c) caught", kFormulaRecipZ3C, 3.2L, 4.0L, 1.0L, 0.5L, false},
+    {"1/(z^3+c) overflowing", kFormulaRecipZ3C, 1e1700L, 1e4900L, 1.0L, 0.5L, true},
     {"Mandelbrot z^2+c caught", kFormulaZ2, 3.2L, 4.0L, 1.0L, 0.5L, false, true},
     // A trap width whose run constants overflow (the annulus's inner radius
     // squared): the z^2+c lanes that work them out once give way to those

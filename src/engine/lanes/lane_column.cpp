@@ -643,8 +643,12 @@ void RunBuiltInColumn(const ColumnPlan& plan, int col, RowSpan rows, ColumnOutco
             WithFormulaKind(rc.FunctionKind, [&]<int K>() {
                 if constexpr (K != kFormulaCustom && K != kFormulaZ2) {
                     lanes::WithWholeOrbitStalk(rc.StalkType, [&]<int S>() {
-                        lanes::TrapStepper<K, kBailout, S> stepper(rc, constants);
-                        RunLanes(plan, col, rows, out, stepper);
+                        // Two orbits at a time pay only where orbits are long
+                        // enough to spread what starting two costs.
+                        lanes::TrapStepper<K, kBailout, S> stepper(
+                            rc, constants, trapKernel == TrapKernel::Always || (trapKernel == TrapKernel::Auto && tLongTrapOrbits));
+                        const ShortTaken taken = RunLanes(plan, col, rows, out, stepper);
+                        if constexpr (lanes::kTrapPairs<K, S>) NoteTrapOrbits(out, taken, kLongTrapOrbit);
                     });
                 }
             });

@@ -30,7 +30,8 @@ void ComputeColumnRowsInLanes(const ColumnPlan& plan, int col, RowSpan rows, Col
 // tested against.
 void ComputeColumnInPortableLanes(const RunContext& rc, int col, ColumnOutcome& out);
 // The same column with the x87 kernel for every z^2+c trap column it has a
-// filter for, whatever the orbits' lengths.
+// filter for, and other formulas' orbits two at a time wherever they can
+// be, whatever the orbits' lengths.
 void ComputeColumnInX87TrapLanes(const RunContext& rc, int col, ColumnOutcome& out);
 
 }  // namespace velmora

@@ -29,7 +29,9 @@ namespace velmora::lanes {
 // shares its original's result instead of making the orbit again (a copy
 // ends as its original does). Derived::makeOrbit(start, out) makes one.
 // With kTakesParts an orbit's first step can be given tabled library values.
-template <class Derived, bool kTakesParts = false>
+// With kPaired, Derived::makeOrbits(starts, outs, lanes, n) makes the orbits
+// of the n lanes listed instead, in any order.
+template <class Derived, bool kTakesParts = false, bool kPaired = false>
 class OrbitAfterOrbit {
 public:
     static constexpr int kLaneCount = 4;
@@ -52,8 +54,17 @@ public:
 
     void copy(int to, int from) { source_[to] = source_[from]; }
     unsigned advance() {
-        for (int l = 0; l < kLaneCount; ++l)
-            if (source_[l] == l) static_cast<const Derived*>(this)->makeOrbit(start_[l], out_[l]);
+        const Derived& derived = *static_cast<const Derived*>(this);
+        if constexpr (kPaired) {
+            int lanes[kLaneCount];
+            int n = 0;
+            for (int l = 0; l < kLaneCount; ++l)
+                if (source_[l] == l) lanes[n++] = l;
+            derived.makeOrbits(start_, out_, lanes, n);
+        } else {
+            for (int l = 0; l < kLaneCount; ++l)
+                if (source_[l] == l) derived.makeOrbit(start_[l], out_[l]);
+        }
         return (1u << kLaneCount) - 1;
     }
     // The finished orbit as the colour rules read it; they run on it in place.
@@ -329,17 +340,31 @@ struct TrapConstants {
 // registers. A batch is several orbits made one after the other, so that the
 // flags are read once for all of them. The arithmetic of each step is that of
 // the one-pixel loop, in its order, so the orbits and the faults are the same.
+// Where TrapStepper can make orbits two at a time: 1/(z^3+c), whose step is
+// one long chain of products ending in divisions that another orbit's step
+// can fill, under the types whose tests keep at most two values of their
+// own. Elsewhere two orbits' values, stored and loaded at every step for
+// want of x87 registers, cost more than the overlap gains (by up to a half
+// on the other formulas that divide, under Median, Annulus and Square band).
+template <int K, int kStalk>
+inline constexpr bool kTrapPairs =
+    K == kFormulaRecipZ3C && (kStalk == kStalkCross || kStalk == kStalkCircle || kStalk == kStalkConverge ||
+                              kStalk == kStalkSlope1 || kStalk == kStalkSlope2 || kStalk == kStalkModulusDiff ||
+                              kStalk == kStalkHypercross);
+
 template <int K, int kBailout, int kStalk>
-class TrapStepper : public OrbitAfterOrbit<TrapStepper<K, kBailout, kStalk>, kStepTakesPointParts<K>> {
-    friend OrbitAfterOrbit<TrapStepper, kStepTakesPointParts<K>>;
+class TrapStepper : public OrbitAfterOrbit<TrapStepper<K, kBailout, kStalk>, kStepTakesPointParts<K>, kTrapPairs<K, kStalk>> {
+    friend OrbitAfterOrbit<TrapStepper, kStepTakesPointParts<K>, kTrapPairs<K, kStalk>>;
     using Start = typename TrapStepper::Start;
     static_assert(K != kFormulaCustom, "the custom formula keeps its own state");
 
 public:
     static constexpr bool kTakesParts = kStepTakesPointParts<K>;
 
-    TrapStepper(const RunContext& rc, const TrapConstants& k)
-        : rc_(rc),
+    // With paired, where the formula and type allow, orbits go two at a time.
+    TrapStepper(const RunContext& rc, const TrapConstants& k, bool paired = false)
+        : paired_(kTrapPairs<K, kStalk> && paired),
+          rc_(rc),
           k_(k),
           minit_(rc.minit),
           miter_(rc.miter),
@@ -367,14 +392,82 @@ private:
         ColourValue imageColour;
     };
 
+    // Everything of the loop that the rest of an orbit depends on: z, the
+    // value Pokorny's step reads besides, Median's two zs before, Circle's
+    // count. (The modulus, and Converge's one before, follow from z.)
+    struct Looked {
+        Complex z, p, last, second;
+        int32_t count;
+        friend bool SameBits(const Looked& a, const Looked& b) {
+            return SameBits(a.z, b.z) && (K != kFormulaPokorny || SameBits(a.p, b.p)) &&
+                   (kStalk != kStalkMedian || (SameBits(a.last, b.last) && SameBits(a.second, b.second))) &&
+                   (kStalk != kStalkCircle || a.count == b.count);
+        }
+    };
+    // What an orbit being made keeps besides its values: the watch for its
+    // repeats, and whether it looks for discs.
+    struct Slot {
+        RepeatWatch<Looked> watch;
+        bool looksNow = false;
+    };
+
     // The whole orbit from its start; leaves what the colour rules read.
     // Kept out of line: inlined into the column's driver, its loop would
     // share the x87 stack with whatever the driver keeps there.
     [[gnu::noinline]] void makeOrbit(const Start& start, OrbitState& o) const {
-        if constexpr (kLooksForRepeats) watch_.startAtFirstLook();
+        Orbit s = begin(start, slots_[0]);
+        if constexpr (kTakesParts) {
+            if (start.ofX) {
+                const TabledParts parts{start.z.re, start.z.im, *start.ofX, *start.ofY};
+                steps<true>(s, slots_[0], &parts);
+                return finish(s, o);
+            }
+        }
+        steps<false>(s, slots_[0]);
+        finish(s, o);
+    }
+
+    // The orbits of the n lanes listed, two side by side: when one of the
+    // two ends, the next lane's orbit takes its place, and the last one
+    // left goes on alone.
+    [[gnu::noinline]] void makeOrbits(const Start* starts, OrbitState* outs, const int* lanes, int n) const {
+        if (!paired_ || n < 2) {
+            for (int i = 0; i < n; ++i) makeOrbit(starts[lanes[i]], outs[lanes[i]]);
+            return;
+        }
+        Orbit s[2];
+        int lane[2] = {lanes[0], lanes[1]};
+        for (int i = 0; i < 2; ++i) s[i] = begin(starts[lane[i]], slots_[i]);
+        int next = 2;
+        for (;;) {
+            const unsigned ended = pairSteps(s[0], s[1]);
+            bool going[2] = {true, true};
+            for (int i = 0; i < 2; ++i) {
+                if (!(ended & (1u << i))) continue;
+                finish(s[i], outs[lane[i]]);
+                if (next < n) {
+                    lane[i] = lanes[next++];
+                    s[i] = begin(starts[lane[i]], slots_[i]);
+                } else {
+                    going[i] = false;
+                }
+            }
+            if (going[0] && going[1]) continue;
+            for (int i = 0; i < 2; ++i) {
+                if (!going[i]) continue;
+                steps<false>(s[i], slots_[i]);
+                finish(s[i], outs[lane[i]]);
+            }
+            return;
+        }
+    }
+
+    // An orbit's start, and the slot that follows it readied.
+    Orbit begin(const Start& start, Slot& slot) const {
+        if constexpr (kLooksForRepeats) slot.watch.startAtFirstLook();
         if constexpr (kDiscs) {
-            looksNow_ = looksForDiscs_ && discBudget_.looking();
-            if (looksForDiscs_ && !looksNow_) discBudget_.pass();
+            slot.looksNow = looksForDiscs_ && discBudget_.looking();
+            if (looksForDiscs_ && !slot.looksNow) discBudget_.pass();
         }
         Orbit s;
         s.zr = start.z.re;
@@ -383,15 +476,7 @@ private:
         s.ci = start.c.im;
         s.pr = start.z.re;
         s.pi = start.z.im;
-        if constexpr (kTakesParts) {
-            if (start.ofX) {
-                const TabledParts parts{start.z.re, start.z.im, *start.ofX, *start.ofY};
-                steps<true>(s, &parts);
-                return finish(s, o);
-            }
-        }
-        steps<false>(s);
-        finish(s, o);
+        return s;
     }
 
     void finish(const Orbit& s, OrbitState& o) const {
@@ -423,139 +508,125 @@ private:
     // stored and loaded again.
     // With kTabled the first step takes the library values given.
     template <bool kTabled>
-    [[gnu::always_inline]] void steps(Orbit& s, const TabledParts* parts = nullptr) const {
-        const long double cr = s.cr, ci = s.ci;
-        long double zr = s.zr, zi = s.zi, m = s.m;
-        long double pr = s.pr, pi = s.pi;
-        [[maybe_unused]] bool first = true;
-        long double value = s.value, previousModulus = s.previousModulus;
-        long double lastRe = s.lastRe, lastIm = s.lastIm, secondRe = s.secondRe, secondIm = s.secondIm;
-        int32_t it = s.it, circleCount = s.circleCount;
-        bool hit = s.hit;
-        ColourValue imageColour = s.imageColour;
+    [[gnu::always_inline]] void steps(Orbit& s, Slot& slot, const TabledParts* parts = nullptr) const {
+        Orbit v = s;
+        bool first = true;
+        while (stepOnce<kTabled>(v, slot, parts, first)) {
+        }
+        s = v;
+    }
+
+    // Two orbits stepped side by side until one or both end; which ended, as
+    // bits.
+    [[gnu::always_inline]] unsigned pairSteps(Orbit& a, Orbit& b) const {
+        Orbit x = a, y = b;
+        bool first = false, xGoes, yGoes;
+        do {
+            xGoes = stepOnce<false>(x, slots_[0], nullptr, first);
+            yGoes = stepOnce<false>(y, slots_[1], nullptr, first);
+        } while (xGoes && yGoes);
+        a = x;
+        b = y;
+        return (xGoes ? 0u : 1u) | (yGoes ? 0u : 2u);
+    }
+
+    // One pass of the one-pixel loop on v, and the looks after it; whether
+    // the orbit goes on.
+    template <bool kTabled>
+    [[gnu::always_inline]] bool stepOnce(Orbit& v, Slot& slot, const TabledParts* parts, bool& first) const {
         const int32_t minit = minit_;
         const long double R = k_.R;
-        for (;;) {
-            if constexpr (kPreviousModulus) previousModulus = m;
-            if constexpr (kLastZ) {
-                lastRe = zr;
-                lastIm = zi;
-            }
-            if constexpr (K == kFormulaZ2) {
-                // formula::ZSquaredPlusC: the product z*z, then c added.
-                const long double re = zr * zr - zi * zi;
-                const long double im = zr * zi + zi * zr;
-                zr = re + cr;
-                zi = im + ci;
-            } else {
-                FormulaOrbit f{{zr, zi}, {cr, ci}, {pr, pi}};
-                if constexpr (kTabled) {
-                    if (first) {
-                        FormulaStepWithParts<K>(f, *parts);
-                        first = false;
-                    } else {
-                        FormulaStepOf<NoCheck, K>(f, rc_);
-                    }
+        if constexpr (kPreviousModulus) v.previousModulus = v.m;
+        if constexpr (kLastZ) {
+            v.lastRe = v.zr;
+            v.lastIm = v.zi;
+        }
+        if constexpr (K == kFormulaZ2) {
+            // formula::ZSquaredPlusC: the product z*z, then c added.
+            const long double re = v.zr * v.zr - v.zi * v.zi;
+            const long double im = v.zr * v.zi + v.zi * v.zr;
+            v.zr = re + v.cr;
+            v.zi = im + v.ci;
+        } else {
+            FormulaOrbit f{{v.zr, v.zi}, {v.cr, v.ci}, {v.pr, v.pi}};
+            if constexpr (kTabled) {
+                if (first) {
+                    FormulaStepWithParts<K>(f, *parts);
+                    first = false;
                 } else {
                     FormulaStepOf<NoCheck, K>(f, rc_);
                 }
-                zr = f.z.re;
-                zi = f.z.im;
-                if constexpr (K == kFormulaPokorny) {
-                    pr = f.pokornyZ.re;
-                    pi = f.pokornyZ.im;
-                }
+            } else {
+                FormulaStepOf<NoCheck, K>(f, rc_);
             }
-            if constexpr (kBailout == kBailoutModulus) m = zr * zr + zi * zi;
-            else m = fabsl(zr) + fabsl(zi);
-            // The tests of stalks.hpp, with the run constants of TrapConstants.
-            if (it > minit) {
-                if constexpr (kStalk == kStalkConverge) {
-                    const long double d = fabsl(m - previousModulus);
-                    if (d < R) value = d / R, hit = true;
-                } else if constexpr (kStalk == kStalkMedian) {
-                    const long double sx = fabsl((zr + lastRe) + secondRe);
-                    const long double sy = fabsl((zi + lastIm) + secondIm);
-                    secondRe = lastRe;
-                    secondIm = lastIm;
-                    lastRe = zr;
-                    lastIm = zi;
-                    if (sx < R) value = sx / R, hit = true;
-                    if (sy < R) value = sy / R, hit = true;
-                } else {
-                    k_.test<kStalk>(zr, zi, m, minit, p3_, image_, value, hit, circleCount, imageColour);
-                }
-            }
-            ++it;
-            if (!goesOn(hit, it, m)) break;
-            if constexpr (kDiscs) {
-                // Past the minimum steps every later step is tested, and an
-                // orbit that can no longer be caught runs to its limit.
-                if ((it & (kDiscLookSteps - 1)) == 0 && it > minit && looksNow_ &&
-                    settledUncaught(zr, zi, cr, ci, pr, pi, secondRe, secondIm)) {
-                    it = miter_ + 1;
-                    break;
-                }
-            }
-            // The watch starts past the minimum steps, so that every step
-            // between two states it compares has been tested. Only what the
-            // type reads goes into a look: any other value kept for it would
-            // take an x87 register at every step. Unlikely, or the compiler
-            // keeps values that live across its call in memory throughout.
-            if (kLooksForRepeats && (it & (kRepeatLookSteps - 1)) == 0 && it > minit) [[unlikely]] {
-                Looked now{};
-                now.z = {zr, zi};
-                if constexpr (K == kFormulaPokorny) now.p = {pr, pi};
-                if constexpr (kStalk == kStalkMedian) {
-                    now.last = {lastRe, lastIm};
-                    now.second = {secondRe, secondIm};
-                }
-                if constexpr (kStalk == kStalkCircle) now.count = circleCount;
-                if (endedInRepeat(now, cr, ci, it)) {
-                    zr = now.z.re;
-                    zi = now.z.im;
-                    m = BailoutModulus<kBailout>(now.z);
-                    if constexpr (kPreviousModulus) previousModulus = BailoutModulus<kBailout>(now.last);
-                    if constexpr (kLastZ) {
-                        lastRe = now.last.re;
-                        lastIm = now.last.im;
-                    }
-                    it = miter_ + 1;
-                    break;
-                }
+            v.zr = f.z.re;
+            v.zi = f.z.im;
+            if constexpr (K == kFormulaPokorny) {
+                v.pr = f.pokornyZ.re;
+                v.pi = f.pokornyZ.im;
             }
         }
-        s.zr = zr;
-        s.zi = zi;
-        s.m = m;
-        s.it = it;
-        s.hit = hit;
-        if constexpr (kStalk == kStalkCircle) s.circleCount = circleCount;
-        s.value = value;
-        if constexpr (kStalk == kStalkImage) s.imageColour = imageColour;
-        if constexpr (kPreviousModulus) s.previousModulus = previousModulus;
-        if constexpr (kLastZ) {
-            s.lastRe = lastRe;
-            s.lastIm = lastIm;
+        if constexpr (kBailout == kBailoutModulus) v.m = v.zr * v.zr + v.zi * v.zi;
+        else v.m = fabsl(v.zr) + fabsl(v.zi);
+        // The tests of stalks.hpp, with the run constants of TrapConstants.
+        if (v.it > minit) {
+            if constexpr (kStalk == kStalkConverge) {
+                const long double d = fabsl(v.m - v.previousModulus);
+                if (d < R) v.value = d / R, v.hit = true;
+            } else if constexpr (kStalk == kStalkMedian) {
+                const long double sx = fabsl((v.zr + v.lastRe) + v.secondRe);
+                const long double sy = fabsl((v.zi + v.lastIm) + v.secondIm);
+                v.secondRe = v.lastRe;
+                v.secondIm = v.lastIm;
+                v.lastRe = v.zr;
+                v.lastIm = v.zi;
+                if (sx < R) v.value = sx / R, v.hit = true;
+                if (sy < R) v.value = sy / R, v.hit = true;
+            } else {
+                k_.test<kStalk>(v.zr, v.zi, v.m, minit, p3_, image_, v.value, v.hit, v.circleCount, v.imageColour);
+            }
         }
-        if constexpr (kStalk == kStalkMedian) {
-            s.secondRe = secondRe;
-            s.secondIm = secondIm;
+        ++v.it;
+        if (!goesOn(v.hit, v.it, v.m)) return false;
+        if constexpr (kDiscs) {
+            // Past the minimum steps every later step is tested, and an
+            // orbit that can no longer be caught runs to its limit.
+            if ((v.it & (kDiscLookSteps - 1)) == 0 && v.it > minit && slot.looksNow &&
+                settledUncaught(v.zr, v.zi, v.cr, v.ci, v.pr, v.pi, v.secondRe, v.secondIm)) {
+                v.it = miter_ + 1;
+                return false;
+            }
         }
+        // The watch starts past the minimum steps, so that every step
+        // between two states it compares has been tested. Only what the
+        // type reads goes into a look: any other value kept for it would
+        // take an x87 register at every step. Unlikely, or the compiler
+        // keeps values that live across its call in memory throughout.
+        if (kLooksForRepeats && (v.it & (kRepeatLookSteps - 1)) == 0 && v.it > minit) [[unlikely]] {
+            Looked now{};
+            now.z = {v.zr, v.zi};
+            if constexpr (K == kFormulaPokorny) now.p = {v.pr, v.pi};
+            if constexpr (kStalk == kStalkMedian) {
+                now.last = {v.lastRe, v.lastIm};
+                now.second = {v.secondRe, v.secondIm};
+            }
+            if constexpr (kStalk == kStalkCircle) now.count = v.circleCount;
+            if (endedInRepeat(now, v.cr, v.ci, v.it, slot.watch)) {
+                v.zr = now.z.re;
+                v.zi = now.z.im;
+                v.m = BailoutModulus<kBailout>(now.z);
+                if constexpr (kPreviousModulus) v.previousModulus = BailoutModulus<kBailout>(now.last);
+                if constexpr (kLastZ) {
+                    v.lastRe = now.last.re;
+                    v.lastIm = now.last.im;
+                }
+                v.it = miter_ + 1;
+                return false;
+            }
+        }
+        return true;
     }
 
-    // Everything of the loop that the rest of an orbit depends on: z, the
-    // value Pokorny's step reads besides, Median's two zs before, Circle's
-    // count. (The modulus, and Converge's one before, follow from z.)
-    struct Looked {
-        Complex z, p, last, second;
-        int32_t count;
-        friend bool SameBits(const Looked& a, const Looked& b) {
-            return SameBits(a.z, b.z) && (K != kFormulaPokorny || SameBits(a.p, b.p)) &&
-                   (kStalk != kStalkMedian || (SameBits(a.last, b.last) && SameBits(a.second, b.second))) &&
-                   (kStalk != kStalkCircle || a.count == b.count);
-        }
-    };
     // Looks at an orbit whose stretches of 32 steps cost at least a few
     // hundred cycles: a look costs a few dozen, and most orbits of a picture
     // of short ones end before the first.
@@ -573,8 +644,9 @@ private:
     // made before, tested the same, so it is never caught and never escapes.
     // If so, it runs to its limit here, untested (its faults are in the
     // flags already), and `now` holds its last z and the z before.
-    [[gnu::noinline]] bool endedInRepeat(Looked& now, long double cr, long double ci, int32_t it) const {
-        if (!watch_.repeated(now)) return false;
+    [[gnu::noinline]] bool endedInRepeat(Looked& now, long double cr, long double ci, int32_t it,
+                                         RepeatWatch<Looked>& watch) const {
+        if (!watch.repeated(now)) return false;
         FormulaOrbit f{now.z, {cr, ci}, now.p};
         StepToLimit(
             static_cast<int64_t>(miter_) + 1 - it,
@@ -600,6 +672,7 @@ private:
     // trap, looked for as the lanes without stalks do.
     static constexpr bool kDiscs = AttractingDisc<K>::kFollows && DiscMissesTrap<kStalk, kBailout>::kApplies;
 
+    const bool paired_;
     const RunContext& rc_;
     const TrapConstants k_;
     const int32_t minit_, miter_;
@@ -608,12 +681,10 @@ private:
     const AttractingDisc<K> disc_;
     const DiscMissesTrap<kStalk, kBailout> misses_;
     const bool looksForDiscs_;
-    // How the column's looks for discs have paid, and whether the orbit
-    // being made looks.
+    // How the column's looks for discs have paid.
     mutable typename AttractingDisc<K>::LookBudget discBudget_;
-    mutable bool looksNow_ = false;
-    // The orbit's, while it is made: one orbit at a time.
-    mutable RepeatWatch<Looked> watch_;
+    // The orbits', while they are made: at most two at a time.
+    mutable Slot slots_[2];
 };
 
 // Calls f.template operator()<S>() with the run's stalk type as a
