@@ -645,8 +645,9 @@ void RunBuiltInColumn(const ColumnPlan& plan, int col, RowSpan rows, ColumnOutco
                     lanes::WithWholeOrbitStalk(rc.StalkType, [&]<int S>() {
                         // Two orbits at a time pay only where orbits are long
                         // enough to spread what starting two costs.
-                        lanes::TrapStepper<K, kBailout, S> stepper(
-                            rc, constants, trapKernel == TrapKernel::Always || (trapKernel == TrapKernel::Auto && tLongTrapOrbits));
+                        const bool paired = trapKernel == TrapKernel::Always ||
+                                            (trapKernel == TrapKernel::Auto && tLongTrapOrbits);
+                        lanes::TrapStepper<K, kBailout, S> stepper(rc, constants, paired);
                         const ShortTaken taken = RunLanes(plan, col, rows, out, stepper);
                         if constexpr (lanes::kTrapPairs<K, S>) NoteTrapOrbits(out, taken, kLongTrapOrbit);
                     });

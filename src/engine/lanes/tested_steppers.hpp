@@ -330,6 +330,19 @@ struct TrapConstants {
     }
 };
 
+// Where TrapStepper can make orbits two at a time: 1/(z^3+c), whose step is
+// one long chain of products ending in divisions that another orbit's step
+// can fill, under the types whose tests keep at most two values of their
+// own. Elsewhere two orbits' values, stored and loaded at every step for
+// want of x87 registers, cost more than the overlap gains: up to twice the
+// time on the other formulas that divide, and under Median, Annulus and
+// Square band.
+template <int K, int kStalk>
+inline constexpr bool kTrapPairs =
+    K == kFormulaRecipZ3C && (kStalk == kStalkCross || kStalk == kStalkCircle || kStalk == kStalkConverge ||
+                              kStalk == kStalkSlope1 || kStalk == kStalkSlope2 || kStalk == kStalkModulusDiff ||
+                              kStalk == kStalkHypercross);
+
 // A built-in formula K with stalk type S, one orbit after another, its state
 // cut to what that type reads: no formula state beyond z, c (and Pokorny's
 // last z), the history only where the type looks at it, and the test's run
@@ -337,23 +350,13 @@ struct TrapConstants {
 // compiler keeps on the x87 stack: an orbit state in memory would cost an
 // 80-bit store and load for each value at every step, more than the step
 // itself, and two orbits side by side do not fit on the stack's eight
-// registers. A batch is several orbits made one after the other, so that the
-// flags are read once for all of them. The arithmetic of each step is that of
-// the one-pixel loop, in its order, so the orbits and the faults are the same.
-// Where TrapStepper can make orbits two at a time: 1/(z^3+c), whose step is
-// one long chain of products ending in divisions that another orbit's step
-// can fill, under the types whose tests keep at most two values of their
-// own. Elsewhere two orbits' values, stored and loaded at every step for
-// want of x87 registers, cost more than the overlap gains (by up to a half
-// on the other formulas that divide, under Median, Annulus and Square band).
-template <int K, int kStalk>
-inline constexpr bool kTrapPairs =
-    K == kFormulaRecipZ3C && (kStalk == kStalkCross || kStalk == kStalkCircle || kStalk == kStalkConverge ||
-                              kStalk == kStalkSlope1 || kStalk == kStalkSlope2 || kStalk == kStalkModulusDiff ||
-                              kStalk == kStalkHypercross);
-
+// registers (only kTrapPairs gains from them all the same). A batch is
+// several orbits made one after the other, so that the flags are read once
+// for all of them. The arithmetic of each step is that of the one-pixel loop,
+// in its order, so the orbits and the faults are the same.
 template <int K, int kBailout, int kStalk>
-class TrapStepper : public OrbitAfterOrbit<TrapStepper<K, kBailout, kStalk>, kStepTakesPointParts<K>, kTrapPairs<K, kStalk>> {
+class TrapStepper
+    : public OrbitAfterOrbit<TrapStepper<K, kBailout, kStalk>, kStepTakesPointParts<K>, kTrapPairs<K, kStalk>> {
     friend OrbitAfterOrbit<TrapStepper, kStepTakesPointParts<K>, kTrapPairs<K, kStalk>>;
     using Start = typename TrapStepper::Start;
     static_assert(K != kFormulaCustom, "the custom formula keeps its own state");
