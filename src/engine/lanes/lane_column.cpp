@@ -547,6 +547,12 @@ constexpr int64_t kLongTrapOrbit = 10, kLongRuleOrbit = 20;
 thread_local int tTrapKernelRest = 0;
 constexpr int kTrapKernelRest = 64;
 
+// Whether a stalk column takes its path for long orbits: told so, or left
+// to choose after a column of long ones on this thread.
+bool LongOrbitPath(TrapKernel trapKernel) {
+    return trapKernel == TrapKernel::Always || (trapKernel == TrapKernel::Auto && tLongTrapOrbits);
+}
+
 void NoteTrapOrbits(const ColumnOutcome& out, const ShortTaken& taken, int64_t longOrbit) {
     int64_t steps = -taken.steps;
     for (const PlottedPixel& p : out.pixels) steps += p.steps;
@@ -577,7 +583,7 @@ void RunSquareTrapColumn(const ColumnPlan& plan, int col, RowSpan rows, ColumnOu
     const auto nothing = [](const auto&) {};
     lanes::WithWholeOrbitStalk(rc.StalkType, [&]<int S>() {
         constexpr bool kHasKernel = lanes::kHasX87TrapFilter<S> || lanes::kHasX87RuleStepper<S>;
-        bool kernel = x87 && (trapKernel == TrapKernel::Always || (trapKernel == TrapKernel::Auto && tLongTrapOrbits));
+        bool kernel = x87 && LongOrbitPath(trapKernel);
         if constexpr (lanes::kHasX87TrapFilter<S>) {
             if (kernel && trapKernel == TrapKernel::Auto && tTrapKernelRest > 0) {
                 --tTrapKernelRest;
@@ -645,9 +651,7 @@ void RunBuiltInColumn(const ColumnPlan& plan, int col, RowSpan rows, ColumnOutco
                     lanes::WithWholeOrbitStalk(rc.StalkType, [&]<int S>() {
                         // Two orbits at a time pay only where orbits are long
                         // enough to spread what starting two costs.
-                        const bool paired = trapKernel == TrapKernel::Always ||
-                                            (trapKernel == TrapKernel::Auto && tLongTrapOrbits);
-                        lanes::TrapStepper<K, kBailout, S> stepper(rc, constants, paired);
+                        lanes::TrapStepper<K, kBailout, S> stepper(rc, constants, LongOrbitPath(trapKernel));
                         const ShortTaken taken = RunLanes(plan, col, rows, out, stepper);
                         if constexpr (lanes::kTrapPairs<K, S>) NoteTrapOrbits(out, taken, kLongTrapOrbit);
                     });
